@@ -1,0 +1,21 @@
+# qubo_test(NAME <target> SOURCES <files...> LIBS <libs...> [LABELS <labels...>])
+# One GoogleTest executable; every test case becomes a ctest test.
+function(qubo_test)
+  cmake_parse_arguments(QT "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${QT_NAME} ${QT_SOURCES})
+  target_link_libraries(${QT_NAME} PRIVATE ${QT_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  gtest_discover_tests(${QT_NAME}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES LABELS "${QT_LABELS}" ENVIRONMENT "QUBO_DEVSIM=$<TARGET_FILE_DIR:${QT_NAME}>"
+    DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# Turns res/strings/*.txt into one C++ table compiled into the program.
+function(qubo_string_table OUT)
+  file(GLOB _inputs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/res/strings/*.txt)
+  list(SORT _inputs)
+  add_custom_command(OUTPUT ${OUT}
+    COMMAND ${CMAKE_COMMAND} -DOUT=${OUT} "-DINPUTS=${_inputs}" -P ${CMAKE_SOURCE_DIR}/cmake/EmbedStrings.cmake
+    DEPENDS ${_inputs} ${CMAKE_SOURCE_DIR}/cmake/EmbedStrings.cmake
+    COMMENT "Embedding the string table")
+endfunction()

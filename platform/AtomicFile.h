@@ -1,0 +1,23 @@
+#pragma once
+// Writes a whole file so that readers see either the old or the new content:
+// a temporary file in the same folder, flushed, then renamed over the target.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+namespace qubo::platform {
+
+// Mode 0644 for ordinary files; 0600 for files that hold passwords (applied to
+// the temporary file before any byte is written). Returns false and sets *error
+// (when given) on failure; the target is then untouched.
+bool WriteFileAtomic(const std::filesystem::path& path, std::string_view data,
+                     mode_t mode = 0644, std::string* error = nullptr);
+
+// Reads a whole file. Returns false when it cannot be opened or read;
+// *missing (when given) tells "no such file" apart from other failures.
+bool ReadWholeFile(const std::filesystem::path& path, std::string& out,
+                   bool* missing = nullptr);
+
+}  // namespace qubo::platform

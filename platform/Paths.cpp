@@ -1,0 +1,81 @@
+#include "platform/Paths.h"
+
+#include "platform/AtomicFile.h"
+
+#include <cstdlib>
+#include <string>
+#include <system_error>
+#include <unistd.h>
+
+namespace qubo::platform {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::optional<fs::path> Home() {
+    const char* h = std::getenv("HOME");
+    if (!h || !*h) return std::nullopt;
+    return fs::path(h);
+}
+
+// Reads XDG_DOCUMENTS_DIR="$HOME/..." from user-dirs.dirs.
+std::optional<fs::path> UserDirsDocuments() {
+    std::string data;
+    if (!ReadWholeFile(ConfigFolder() / "user-dirs.dirs", data)) return std::nullopt;
+    const std::string key = "XDG_DOCUMENTS_DIR=";
+    std::size_t pos = 0;
+    while (pos < data.size()) {
+        std::size_t end = data.find('\n', pos);
+        if (end == std::string::npos) end = data.size();
+        std::string line = data.substr(pos, end - pos);
+        pos = end + 1;
+        if (line.rfind(key, 0) != 0) continue;
+        std::string v = line.substr(key.size());
+        if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+        if (v.rfind("$HOME", 0) == 0) {
+            auto h = Home();
+            if (!h) return std::nullopt;
+            v = h->string() + v.substr(5);
+        }
+        if (v.empty() || v.front() != '/') return std::nullopt;
+        return fs::path(v);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+fs::path ProgramFolder() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return fs::current_path(ec);
+    return exe.parent_path();
+}
+
+std::optional<fs::path> DocumentsFolder() {
+    std::optional<fs::path> docs = UserDirsDocuments();
+    if (!docs) {
+        auto h = Home();
+        if (!h) return std::nullopt;
+        docs = *h / "Documents";
+    }
+    std::error_code ec;
+    fs::create_directories(*docs, ec);
+    if (!fs::is_directory(*docs, ec)) return std::nullopt;
+    return docs;
+}
+
+fs::path ConfigFolder() {
+    const char* x = std::getenv("XDG_CONFIG_HOME");
+    if (x && *x == '/') return fs::path(x);
+    auto h = Home();
+    return (h ? *h : fs::path("/tmp")) / ".config";
+}
+
+fs::path RuntimeFolder() {
+    const char* x = std::getenv("XDG_RUNTIME_DIR");
+    if (x && *x == '/' && access(x, W_OK | X_OK) == 0) return fs::path(x);
+    return fs::path("/tmp");
+}
+
+}  // namespace qubo::platform

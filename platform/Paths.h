@@ -1,0 +1,23 @@
+#pragma once
+// Where things live on this system: the program folder, the user's documents
+// folder, the per-user configuration and runtime folders.
+
+#include <filesystem>
+#include <optional>
+
+namespace qubo::platform {
+
+// Folder of the running executable (from /proc/self/exe), without a trailing slash.
+std::filesystem::path ProgramFolder();
+
+// The XDG documents folder: XDG_DOCUMENTS_DIR from $XDG_CONFIG_HOME/user-dirs.dirs,
+// else $HOME/Documents. Created when missing. Empty when it cannot be had.
+std::optional<std::filesystem::path> DocumentsFolder();
+
+// $XDG_CONFIG_HOME, else $HOME/.config.
+std::filesystem::path ConfigFolder();
+
+// $XDG_RUNTIME_DIR when set and usable, else /tmp.
+std::filesystem::path RuntimeFolder();
+
+}  // namespace qubo::platform
