@@ -6,8 +6,8 @@ function(qubo_test)
   target_link_libraries(${QT_NAME} PRIVATE ${QT_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   gtest_discover_tests(${QT_NAME}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES LABELS "${QT_LABELS}" ENVIRONMENT "QUBO_DEVSIM=$<TARGET_FILE_DIR:${QT_NAME}>"
-    DISCOVERY_TIMEOUT 60)
+    PROPERTIES LABELS "${QT_LABELS}" ENVIRONMENT "QUBO_DEVSIM_BIN=${CMAKE_BINARY_DIR}/devsim/qubo-devsim"
+    DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST)
 endfunction()
 
 # Turns res/strings/*.txt into one C++ table compiled into the program.
@@ -17,5 +17,5 @@ function(qubo_string_table OUT)
   add_custom_command(OUTPUT ${OUT}
     COMMAND ${CMAKE_COMMAND} -DOUT=${OUT} "-DINPUTS=${_inputs}" -P ${CMAKE_SOURCE_DIR}/cmake/EmbedStrings.cmake
     DEPENDS ${_inputs} ${CMAKE_SOURCE_DIR}/cmake/EmbedStrings.cmake
-    COMMENT "Embedding the string table")
+    COMMENT "Embedding the string table" VERBATIM)
 endfunction()
