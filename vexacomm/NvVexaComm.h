@@ -1,5 +1,13 @@
 /* Our own USB and LAN link library for the Qubo family (libNvVexaComm.so).
- * Eight C functions; a negative result is an error code (below). */
+ * Eight C functions; a negative result is an error code (below).
+ *
+ * Settings, from the environment: QUBO_USB_VID and QUBO_USB_PID (hex, default
+ * 1209 and 0001), QUBO_USB_PORTS_DIR (a folder of "<vid>-<pid>-<serial>" links
+ * to simulated devices, in place of udev), QUBO_LAN_TIMEOUT_MS (connect, login,
+ * and the reply wait of 0 on a LAN link; default 5000).
+ * Link ids: a USB link's id is its serial; LAN ids are taken from the upper
+ * half of the range and never equal an id in use. One thread uses a link at a time.
+ * Arrival and removal of devices: DeviceWatcher.h. */
 #ifndef NVVEXACOMM_H
 #define NVVEXACOMM_H
 
@@ -43,7 +51,9 @@ int NvVexa_OpenLANComm(const char* address, uint16_t port, const char* password,
 int NvVexa_SendComm(uint32_t link, const unsigned char* data, int len);
 
 /* Receives one whole reply frame into buf; returns its length (> 0) or an
- * error. wait: seconds to wait for the reply, 0 means 5 seconds. */
+ * error, never 0. wait: seconds to wait for the reply, 0 means 5 seconds (a LAN
+ * link: the LAN time-out setting). A reply longer than capacity, or bytes that
+ * cannot start a frame, give NVVEXA_ERR_BAD_DATA and are thrown away. */
 int NvVexa_RecvComm(uint32_t link, unsigned char* buf, int capacity, int wait);
 
 /* Closes the link. Result informative. */

@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "StoreTestUtil.h"
+#include "store/AddressListUpdate.h"
+#include "util/Validators.h"
+
+namespace fs = std::filesystem;
+class AddressListUpdateTest : public storetest::AddressListFileTest {};
+using storetest::ReadAll;
+
+namespace {
+
+DeviceParams Device(uint32_t serial) {
+    DeviceParams p;
+    p.UINF.SER = serial;
+    p.UINF.NAME = u"\u6e29\u5ea6\u8a08";  // 温度計
+    p.NETP.PW = u"lanpass";
+    p.NETP.DHCP = 0;
+    p.NETP.IP = u"10.0.0.5";
+    p.NSRV.SOCPT = 62500;
+    p.NSRV.HTTPPT = 8080;
+    p.m_cModel = kModelB2;
+    return p;
+}
+
+AddressListEntry Stored(uint32_t serial, std::u16string_view address) {
+    AddressListEntry e;
+    e.SetAddress(address);
+    e.nPort = 1000;
+    e.dwSerial = serial;
+    e.SetPasswd(u"old");
+    e.wModel = u'8';
+    e.SetName(u"old name");
+    e.nHttpPort = 80;
+    return e;
+}
+
+std::vector<AddressListEntry> LoadAll() {
+    std::vector<AddressListEntry> list;
+    LoadAddressList(list);
+    return list;
+}
+
+}  // namespace
+
+TEST(AddressListEntryFromParams, UsbEntry) {
+    DeviceParams p = Device(0x00ABCDEF);
+    AddressListEntry e = MakeUsbAddressEntry(p);
+    EXPECT_EQ(e.GetAddress(), u"10.0.0.5");
+    EXPECT_EQ(e.nPort, 62500);
+    EXPECT_EQ(e.dwSerial, 0x00ABCDEFu);
+    EXPECT_EQ(e.GetPasswd(), u"lanpass");
+    EXPECT_EQ(e.wModel, u';');
+    EXPECT_EQ(e.GetName(), u"\u6e29\u5ea6\u8a08");
+    EXPECT_EQ(e.nHttpPort, 8080);
+    p.NETP.DHCP = 1;
+    EXPECT_EQ(MakeUsbAddressEntry(p).GetAddress(), u"DHCP(00abcdef)");
+    EXPECT_EQ(CheckDhcpText(MakeDhcpMarker(0xFFFFFFFF)), 0);
+    // Texts longer than their field are cut, the terminator kept.
+    p.UINF.NAME = std::u16string(60, u'n');
+    EXPECT_EQ(MakeUsbAddressEntry(p).GetName(), std::u16string(39, u'n'));
+}
+
+TEST(AddressListEntryFromParams, LanEntryTakesTheConnectedTarget) {
+    DeviceParams p = Device(0x42);
+    AddressListEntry e = MakeLanAddressEntry(p, u"logger.local", 6000);
+    EXPECT_EQ(e.GetAddress(), u"logger.local");
+    EXPECT_EQ(e.nPort, 6000);
+    EXPECT_EQ(e.dwSerial, 0x42u);
+    EXPECT_EQ(e.GetPasswd(), u"lanpass");
+    EXPECT_EQ(e.nHttpPort, 8080);
+}
+
+TEST_F(AddressListUpdateTest, MergeAddressRules) {
+    struct Case {
+        std::u16string stored, incoming;
+        int dhcp;
+        bool keepsStored;
+    };
+    const std::u16string marker = MakeDhcpMarker(7);
+    const std::vector<Case> cases{
+        {u"logger.example", marker, 1, true},     // a host name always stays
+        {u"logger.example", u"10.1.1.1", 0, true},
+        {u"10.0.0.9", marker, 0, true},           // known by IP, device already on DHCP
+        {marker, marker, 0, true},
+        {u"10.0.0.9", marker, 1, false},          // DHCP switched on by this send
+        {u"DHCP(00000001)", marker, 1, false},
+        {u"10.0.0.9", u"10.0.0.10", 0, false},    // address changed
+        {marker, u"10.0.0.10", 1, false},
+        {u"10.0.0.9", u"host.new", 0, false},     // anything but a marker replaces
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(SaveAddressList({Stored(1, u"1.1.1.1"), Stored(7, c.stored)}), 1);
+        AddressListEntry e = MakeLanAddressEntry(Device(7), c.incoming, 62000);
+        bool appended = true;
+        ASSERT_EQ(MergeAddressEntry(c.dhcp, e, &appended), 1);
+        EXPECT_FALSE(appended);
+        auto list = LoadAll();
+        ASSERT_EQ(list.size(), 2u);
+        EXPECT_EQ(list[0], Stored(1, u"1.1.1.1"));
+        const AddressListEntry& got = list[1];
+        EXPECT_EQ(got.GetAddress(), c.keepsStored ? c.stored : c.incoming)
+            << std::string(c.stored.begin(), c.stored.end()) << " <- "
+            << std::string(c.incoming.begin(), c.incoming.end()) << " dhcp " << c.dhcp;
+        // Everything else is the new entry's.
+        AddressListEntry expect = e;
+        expect.SetAddress(got.GetAddress());
+        EXPECT_EQ(got, expect);
+    }
+}
+
+TEST_F(AddressListUpdateTest, MergeAppendsNewDeviceAndUpdatesFirstOnly) {
+    bool appended = false;
+    ASSERT_EQ(MergeAddressEntry(0, MakeUsbAddressEntry(Device(5)), &appended), 1);  // no file yet
+    EXPECT_TRUE(appended);
+    ASSERT_EQ(LoadAll().size(), 1u);
+
+    ASSERT_EQ(SaveAddressList({Stored(9, u"1.1.1.1"), Stored(5, u"2.2.2.2"), Stored(5, u"3.3.3.3")}), 1);
+    ASSERT_EQ(MergeAddressEntry(0, MakeUsbAddressEntry(Device(5)), &appended), 1);
+    EXPECT_FALSE(appended);
+    auto list = LoadAll();
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[1].GetAddress(), u"10.0.0.5");
+    EXPECT_EQ(list[1].GetPasswd(), u"lanpass");
+    EXPECT_EQ(list[2], Stored(5, u"3.3.3.3"));
+
+    ASSERT_EQ(MergeAddressEntry(0, MakeUsbAddressEntry(Device(6)), &appended), 1);
+    EXPECT_TRUE(appended);
+    list = LoadAll();
+    ASSERT_EQ(list.size(), 4u);
+    EXPECT_EQ(list[3].dwSerial, 6u);
+}
+
+TEST_F(AddressListUpdateTest, SerialZeroIsNeverMerged) {
+    ASSERT_EQ(SaveAddressList({Stored(0, u"typed.in.by.user")}), 1);
+    const std::string before = ReadAll(file);
+    bool appended = true;
+    EXPECT_EQ(MergeAddressEntry(1, MakeUsbAddressEntry(Device(0)), &appended), 0);
+    EXPECT_FALSE(appended);
+    EXPECT_EQ(ReadAll(file), before);
+    EXPECT_EQ(RemoveAddressEntry(0), 0);
+    EXPECT_EQ(ReadAll(file), before);
+}
+
+TEST_F(AddressListUpdateTest, UnreadableOrCorruptFileIsNeverOverwritten) {
+    // Unreadable: a link to a folder (a rename would replace the link itself).
+    fs::create_directory(dir.path / "folder");
+    fs::create_symlink(dir.path / "folder", file);
+    EXPECT_EQ(MergeAddressEntry(0, MakeUsbAddressEntry(Device(5))), 0);
+    EXPECT_EQ(RemoveAddressEntry(5), 0);
+    EXPECT_TRUE(fs::is_symlink(file));
+    fs::remove(file);
+
+    // Corrupt: fails the checks, so it would only be read as raw records.
+    std::mt19937 rng(5);
+    std::string junk(700, '\0');
+    for (char& c : junk) c = static_cast<char>(rng());
+    ASSERT_TRUE(qubo::platform::WriteFileAtomic(file, junk));
+    EXPECT_EQ(MergeAddressEntry(0, MakeUsbAddressEntry(Device(5))), 0);
+    EXPECT_EQ(ReadAll(file), junk);
+
+    // A flipped byte in a good file: the same.
+    ASSERT_EQ(SaveAddressList({Stored(5, u"2.2.2.2")}), 1);
+    std::string bad = ReadAll(file);
+    bad[100] = static_cast<char>(bad[100] ^ 0x01);
+    ASSERT_TRUE(qubo::platform::WriteFileAtomic(file, bad));
+    EXPECT_EQ(RemoveAddressEntry(5), 0);
+    EXPECT_EQ(MergeAddressEntry(0, MakeUsbAddressEntry(Device(5))), 0);
+    EXPECT_EQ(ReadAll(file), bad);
+}
+
+TEST_F(AddressListUpdateTest, RemoveFirstMatchOnly) {
+    ASSERT_EQ(SaveAddressList({Stored(5, u"2.2.2.2"), Stored(9, u"1.1.1.1"), Stored(5, u"3.3.3.3")}), 1);
+    const std::string before = ReadAll(file);
+    EXPECT_EQ(RemoveAddressEntry(77), 0);  // no such serial: untouched
+    EXPECT_EQ(ReadAll(file), before);
+    ASSERT_EQ(RemoveAddressEntry(5), 1);
+    auto list = LoadAll();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0], Stored(9, u"1.1.1.1"));
+    EXPECT_EQ(list[1], Stored(5, u"3.3.3.3"));
+    ASSERT_EQ(RemoveAddressEntry(9), 1);
+    ASSERT_EQ(RemoveAddressEntry(5), 1);
+    EXPECT_FALSE(fs::exists(file));  // removing the last entry deletes the file
+    EXPECT_EQ(RemoveAddressEntry(5), 0);
+}
