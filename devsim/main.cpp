@@ -45,7 +45,7 @@ const char* kUsage =
     "The same SERIAL in --usb and --lan is one device on both transports.\n"
     "Control commands on stdin, one a line; each is answered \"ok ...\" or \"error ...\":\n";
 
-struct Spec {
+struct DeviceArg {
     bool lan = false;
     Model model = Model::A1;
     uint32_t serial = 0;
@@ -60,8 +60,8 @@ std::optional<uint32_t> ParseHex16(const std::string& s) {
 }
 
 // MODEL[:SERIAL] for USB; MODEL[:SERIAL]@PORT[:PASSWORD] for LAN.
-std::optional<Spec> ParseSpec(const std::string& text, bool lan, std::string* err) {
-    Spec s;
+std::optional<DeviceArg> ParseDeviceArg(const std::string& text, bool lan, std::string* err) {
+    DeviceArg s;
     s.lan = lan;
     std::string head = text;
     if (lan) {
@@ -103,7 +103,7 @@ std::array<uint8_t, 6> MacOf(uint32_t serial) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<Spec> specs;
+    std::vector<DeviceArg> deviceArgs;
     std::string portsDir = std::getenv("QUBO_USB_PORTS_DIR") ? std::getenv("QUBO_USB_PORTS_DIR") : "";
     uint16_t vid = 0x1209, pid = 0x0001;
     std::string bind = "127.0.0.1";
@@ -127,12 +127,12 @@ int main(int argc, char** argv) {
             std::fputs(Control::Usage(), stdout);
             return 0;
         } else if (a == "--usb" || a == "--lan") {
-            auto s = ParseSpec(value(), a == "--lan", &err);
+            auto s = ParseDeviceArg(value(), a == "--lan", &err);
             if (!s) {
                 std::fprintf(stderr, "qubo-devsim: %s\n", err.c_str());
                 return 2;
             }
-            specs.push_back(*s);
+            deviceArgs.push_back(*s);
         } else if (a == "--ports-dir") {
             portsDir = value();
         } else if (a == "--vid" || a == "--pid") {
@@ -166,7 +166,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (specs.empty()) {
+    if (deviceArgs.empty()) {
         std::fprintf(stderr, "qubo-devsim: no device (--usb or --lan)\n");
         return 2;
     }
@@ -197,25 +197,25 @@ int main(int argc, char** argv) {
     // Devices first (one per serial), then their transports.
     std::vector<std::unique_ptr<Device>> devices;
     std::vector<Device*> ordered;
-    auto deviceFor = [&](const Spec& s) -> Device* {
+    auto deviceFor = [&](const DeviceArg& s) -> Device* {
         for (auto& d : devices)
             if (s.serial && d->Serial() == s.serial) return d.get();
         // The LAN password of a serial given on both transports comes from its --lan.
         std::string password = s.password;
-        for (const auto& o : specs)
+        for (const auto& o : deviceArgs)
             if (s.serial && o.serial == s.serial && o.lan && !o.password.empty()) password = o.password;
         devices.push_back(std::make_unique<Device>(s.model, s.serial, password));
         ordered.push_back(devices.back().get());
         return devices.back().get();
     };
-    std::vector<Device*> specDevice;
-    for (const auto& s : specs) {
+    std::vector<Device*> argDevice;
+    for (const auto& s : deviceArgs) {
         Device* d = deviceFor(s);
         if (d->GetModel() != s.model) {
             std::fprintf(stderr, "qubo-devsim: %s given twice with different models\n", d->SerialText().c_str());
             return 2;
         }
-        specDevice.push_back(d);
+        argDevice.push_back(d);
     }
     std::mutex saveMu;
     for (Device* d : ordered) {
@@ -237,9 +237,9 @@ int main(int argc, char** argv) {
     if (!udpAddress.empty()) udp = std::make_unique<UdpResponder>();
     std::vector<std::string> ready;
 
-    for (std::size_t i = 0; i < specs.size(); ++i) {
-        const Spec& s = specs[i];
-        Device* d = specDevice[i];
+    for (std::size_t i = 0; i < deviceArgs.size(); ++i) {
+        const DeviceArg& s = deviceArgs[i];
+        Device* d = argDevice[i];
         control.Add(d);
         std::string err;
         if (!s.lan) {
