@@ -1,0 +1,3 @@
+#include "ui/AppFont.h"
+
+wxFont g_fontApp;

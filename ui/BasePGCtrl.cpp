@@ -1,0 +1,145 @@
+#include "ui/BasePGCtrl.h"
+
+#include "grid/LimitItem.h"
+#include "grid/PgItemStyle.h"
+#include "ui/AppFont.h"
+#include "ui/BasePgpValue.h"
+
+#include <vector>
+
+wxColour PgColour(int colour) {
+    switch (static_cast<PgTextColour>(colour)) {
+        case PgTextColour::Red: return wxColour(255, 0, 0);
+        case PgTextColour::Grey: return wxColour(192, 192, 192);
+        default: return wxColour(0, 0, 0);
+    }
+}
+
+void CBasePgpMark::ApplyStyle() {
+    wxPGProperty* p = GetProperty();
+    wxPropertyGrid* pg = p->GetGrid();
+    if (!pg) return;
+    const PgValueStyle style = GetPgValueStyle(m_nChangeMark, GetAvailability());
+    wxFont font = g_fontApp.IsOk() ? g_fontApp : pg->GetFont();
+    font.SetWeight(style.bold ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL);
+
+    // Change the cells in place: they also hold what the grid put there (the
+    // name text among it); a new cell starts as a copy of the grid's default.
+    wxPGCell& value = p->GetOrCreateCell(1);
+    value.SetFgCol(PgColour(static_cast<int>(style.colour)));
+    value.SetFont(font);
+    if (GreysName()) p->GetOrCreateCell(0).SetFgCol(PgColour(static_cast<int>(GetPgNameColour(GetAvailability()))));
+}
+
+void CBasePgpMark::SyncAvailability() {
+    const int availability = GetAvailability();
+    if (availability == m_nSyncedAvailability) return;
+    m_nSyncedAvailability = availability;
+    // An unavailable item is disabled in the grid: greyed, and no editor opens.
+    GetProperty()->Enable(availability != kPgUnavailable);
+}
+
+void CBasePgpMark::Redraw() {
+    SyncAvailability();
+    ApplyStyle();
+    if (wxPropertyGrid* pg = GetProperty()->GetGrid()) pg->RefreshProperty(GetProperty());
+}
+
+bool CBasePgpMark::OnActivateByTab() {
+    wxPGProperty* self = GetProperty();
+    wxPropertyGrid* pg = self->GetGrid();
+    if (!pg || pg->GetSelection() != self) return false;
+    const bool editing = pg->GetEditorControl() != nullptr;
+    const bool enabled = !PassesTabWhenDisabled() || self->IsEnabled();
+    if (!PgItemPassesTab(editing, GetAvailability(), enabled)) return false;
+
+    wxPGProperty* root = pg->GetRoot();
+    std::vector<bool> visible;
+    int selected = -1;
+    for (unsigned int i = 0; i < root->GetChildCount(); ++i) {
+        wxPGProperty* child = root->Item(i);
+        visible.push_back(child->IsVisible());
+        if (child == self) selected = static_cast<int>(i);
+    }
+    const int target = FindPgTabTarget(visible, selected);
+    if (target < 0) return false;
+    pg->SelectProperty(root->Item(static_cast<unsigned int>(target)), true);
+    return true;
+}
+
+CBasePGCtrl::CBasePGCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style)
+    : wxPropertyGrid(parent, id, pos, size, style) {
+    if (g_fontApp.IsOk()) SetFont(g_fontApp);
+    SetCellDisabledTextColour(wxColour(192, 192, 192));
+    Bind(wxEVT_CHAR_HOOK, &CBasePGCtrl::OnCharHook, this);
+    Bind(wxEVT_PAINT, &CBasePGCtrl::OnPaintFirst, this);
+    Bind(wxEVT_LEFT_DOWN, &CBasePGCtrl::OnLeftDown, this);
+    Bind(wxEVT_LEFT_DCLICK, &CBasePGCtrl::OnLeftDown, this);  // a quick second click on the box
+    Bind(wxEVT_PG_SELECTED, &CBasePGCtrl::OnSelected, this);
+}
+
+CBasePgpMark* CBasePGCtrl::AsItem(wxPGProperty* p) { return dynamic_cast<CBasePgpMark*>(p); }
+
+void CBasePGCtrl::ReselectProperty(wxPGProperty* p, bool focus) {
+    DoSelectProperty(p, wxPG_SEL_FORCE | (focus ? wxPG_SEL_FOCUS : 0));
+}
+
+void CBasePGCtrl::OnCharHook(wxKeyEvent& event) {
+    // The grid has no Tab navigation between items of its own: the selected
+    // item decides (editor windows are children, so their keys pass here too).
+    if (event.GetKeyCode() == WXK_TAB && event.GetModifiers() == wxMOD_NONE) {
+        if (CBasePgpMark* item = AsItem(GetSelection())) {
+            if (item->OnActivateByTab()) return;
+        }
+    }
+    event.Skip();
+}
+
+void CBasePGCtrl::OnPaintFirst(wxPaintEvent& event) {
+    bool pending = false;
+    for (wxPropertyGridIterator it = GetIterator(wxPG_ITERATE_ALL); !it.AtEnd(); ++it) {
+        if (CBasePgpMark* item = AsItem(*it)) {
+            item->ApplyStyle();
+            pending = pending || (item->GetAvailability() == kPgUnavailable) == (*it)->IsEnabled();
+        }
+    }
+    // Availability set without Redraw: enabling inside a paint is not safe.
+    if (pending) {
+        CallAfter([this] {
+            for (wxPropertyGridIterator it = GetIterator(wxPG_ITERATE_ALL); !it.AtEnd(); ++it)
+                if (CBasePgpMark* item = AsItem(*it)) item->SyncAvailability();
+        });
+    }
+    event.Skip();
+}
+
+bool CBasePGCtrl::HoldsProperty(const wxPGProperty* p) {
+    if (!p) return false;
+    for (wxPropertyGridIterator it = GetIterator(wxPG_ITERATE_ALL); !it.AtEnd(); ++it)
+        if (*it == p) return true;
+    return false;
+}
+
+void CBasePGCtrl::OnSelected(wxPropertyGridEvent& event) {
+    // The limit item tells its page whether the limit is on when it loses the selection.
+    if (m_pLastSelected != GetSelection() && HoldsProperty(m_pLastSelected)) {
+        if (auto* limit = dynamic_cast<CBasePgpStr_Limit*>(m_pLastSelected)) limit->OnKillSelection();
+    }
+    m_pLastSelected = GetSelection();
+    event.Skip();
+}
+
+void CBasePGCtrl::OnLeftDown(wxMouseEvent& event) {
+    if (HandleLimitBoxClick(event.GetPosition())) return;
+    event.Skip();
+}
+
+bool CBasePGCtrl::HandleLimitBoxClick(const wxPoint& pos) {
+    const wxPropertyGridHitTestResult hit = HitTest(pos);
+    auto* limit = dynamic_cast<CBasePgpStr_Limit*>(hit.GetProperty());
+    if (!limit || hit.GetColumn() != 1 || !limit->IsEnabled()) return false;
+    const wxPoint at = CalcUnscrolledPosition(pos);
+    if (!limit->GetCheckRect().Contains(at)) return false;
+    limit->OnBoxClick(*this);
+    return true;
+}

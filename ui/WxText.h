@@ -1,0 +1,10 @@
+#pragma once
+// Texts cross between the UTF-16 logic and wxString only here.
+
+#include <wx/string.h>
+
+#include <string>
+#include <string_view>
+
+wxString ToWxString(std::u16string_view text);
+std::u16string ToU16String(const wxString& text);
