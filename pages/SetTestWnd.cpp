@@ -1,0 +1,6 @@
+#include "pages/PageWndFactory.h"
+
+// The plain grid window until the page has controls of its own.
+CSettingsPageWnd* CreateSetTestWnd(wxWindow* parent, CSettingsPageModel& model) {
+    return new CSettingsPageWnd(parent, model);
+}

@@ -1,0 +1,161 @@
+#include "pages/SettingsPageWnd.h"
+
+#include <wx/sizer.h>
+
+#include "ui/AppFont.h"
+#include "ui/BasePgpDropDown.h"
+#include "ui/BasePgpValue.h"
+#include "ui/WxText.h"
+
+namespace {
+
+// The texts of the page templates' buttons.
+const char* const kSendText = "設定値の送信";
+const char* const kHelpText = "ヘルプ";
+const char* const kGuideText = "操作ガイド";
+
+wxVariant ToVariant(const PageValue& v) {
+    if (const auto* n = std::get_if<int32_t>(&v)) return wxVariant(static_cast<long>(*n));
+    return wxVariant(ToWxString(std::get<std::u16string>(v)));
+}
+
+void SetFontDeep(wxWindow* w) {
+    if (!g_fontApp.IsOk()) return;
+    w->SetFont(g_fontApp);
+    for (wxWindow* child : w->GetChildren()) SetFontDeep(child);
+}
+
+}  // namespace
+
+CSettingsPageWnd::CSettingsPageWnd(wxWindow* parent, CSettingsPageModel& model)
+    : wxPanel(parent, wxID_ANY), m_model(model) {
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    if (model.Traits().gridPage) {
+        m_pGrid = new CBasePGCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                  wxPG_DEFAULT_STYLE | wxPG_SPLITTER_AUTO_CENTER | wxBORDER_SIMPLE);
+        top->Add(m_pGrid, 1, wxEXPAND | wxTOP, 2);
+        m_pGrid->Bind(wxEVT_PG_CHANGED, &CSettingsPageWnd::OnPropertyChanged, this);
+    } else {
+        top->AddStretchSpacer(1);
+    }
+    // The overview page has no buttons; the clock, recording and send-test
+    // pages bring their own with their content.
+    const int code = model.PageCode();
+    if (model.Traits().gridPage && code != PAGE_DSPLIST && code != PAGE_CLOCK) {
+        auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+        auto* help = new wxButton(this, IDC_HELP, wxString::FromUTF8(kHelpText));
+        auto* guide = new wxButton(this, IDC_OPERATION_GUIDE, wxString::FromUTF8(kGuideText));
+        m_pSend = new wxButton(this, IDC_SEND_SETTINGS, wxString::FromUTF8(kSendText));
+        buttons->Add(help, 0, wxRIGHT, 4);
+        buttons->Add(guide, 0);
+        buttons->AddStretchSpacer(1);
+        buttons->Add(m_pSend, 0);
+        top->Add(buttons, 0, wxEXPAND | wxALL, 6);
+        help->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_model.OnBnClickedHelp(); });
+        guide->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_model.OnBnClickedOperationGuide(); });
+        m_pSend->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_model.OnBnClickedSendSettings(); });
+    }
+    SetSizer(top);
+    SetFontDeep(this);
+    m_model.SetView(this);
+    OnGridBuilt();
+}
+
+CSettingsPageWnd::~CSettingsPageWnd() { m_model.SetView(nullptr); }
+
+wxPGProperty* CSettingsPageWnd::PropertyOf(int id) const {
+    auto it = m_props.find(id);
+    return it == m_props.end() ? nullptr : it->second;
+}
+
+void CSettingsPageWnd::EnableActions(bool enable) {
+    if (m_pSend) m_pSend->Enable(enable);
+}
+
+wxPGProperty* CSettingsPageWnd::MakeProperty(const CPageItem& item) {
+    const wxString name = ToWxString(item.m_strCaption);
+    const wxString desc = ToWxString(item.m_strDescription);
+    switch (item.m_kind) {
+    case PageItemKind::Int:
+        return new CBasePgpInt_Val(name, 0, desc);
+    case PageItemKind::Password:
+        return new CBasePgpStr_Passwd(name, wxString(), desc);
+    case PageItemKind::DropDown: {
+        auto* p = new CBasePgpDropDown_Dd(name, 0, desc);
+        p->SetOptions(item.m_options);
+        return p;
+    }
+    case PageItemKind::Text:
+    default:
+        return new CBasePgpStr_Str(name, wxString(), desc);
+    }
+}
+
+void CSettingsPageWnd::OnGridBuilt() {
+    if (!m_pGrid) return;
+    m_bSyncing = true;
+    m_pGrid->Clear();
+    m_props.clear();
+    for (const CPageItem& item : m_model.Items()) {
+        wxPGProperty* p = m_pGrid->Append(MakeProperty(item));
+        m_props[item.m_nId] = p;
+        SyncItem(item, p);
+    }
+    m_bSyncing = false;
+    m_pGrid->Refresh();
+}
+
+void CSettingsPageWnd::OnGridChanged() {
+    if (!m_pGrid) return;
+    m_bSyncing = true;
+    for (const CPageItem& item : m_model.Items())
+        if (wxPGProperty* p = PropertyOf(item.m_nId)) SyncItem(item, p);
+    m_bSyncing = false;
+    m_pGrid->Refresh();
+}
+
+void CSettingsPageWnd::SyncItem(const CPageItem& item, wxPGProperty* p) {
+    if (auto* n = dynamic_cast<CBasePgpInt*>(p))
+        n->SetValue(ToVariant(item.m_value));
+    else
+        p->SetValue(ToVariant(item.m_value));
+    p->Hide(!item.m_bVisible);
+    if (CBasePgpMark* mark = CBasePGCtrl::AsItem(p)) {
+        mark->m_nChangeMark = item.m_nChangeMark;
+        if (auto* avail = dynamic_cast<CBasePgpAvail*>(mark)) avail->m_nAvailability = item.m_nAvailability;
+        mark->Redraw();
+    }
+}
+
+void CSettingsPageWnd::OnPropertyChanged(wxPropertyGridEvent& event) {
+    if (m_bSyncing) return;
+    wxPGProperty* p = event.GetProperty();
+    int id = 0;
+    bool found = false;
+    for (const auto& [itemId, prop] : m_props)
+        if (prop == p) {
+            id = itemId;
+            found = true;
+        }
+    if (!found) return;
+    const CPageItem* item = m_model.FindItem(id);
+    if (!item) return;
+    const wxVariant v = p->GetValue();
+    PageValue entered;
+    if (item->m_kind == PageItemKind::Int || item->m_kind == PageItemKind::DropDown) {
+        if (v.GetType() == "long")
+            entered = static_cast<int32_t>(v.GetLong());
+        else
+            entered = ToU16String(v.GetString());
+    } else {
+        entered = ToU16String(v.GetString());
+    }
+    m_model.OnPropertyChanged(id, entered);
+    // The model may have rebuilt or refreshed the grid meanwhile.
+    if (const CPageItem* now = m_model.FindItem(id))
+        if (wxPGProperty* prop = PropertyOf(id)) {
+            m_bSyncing = true;
+            SyncItem(*now, prop);
+            m_bSyncing = false;
+        }
+}

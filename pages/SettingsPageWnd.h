@@ -1,0 +1,49 @@
+#pragma once
+// The window of a settings page: a property grid that shows the page model's
+// items with their marks and availability, and along the bottom the send,
+// help and operation-guide buttons. A page with its own controls derives
+// from it; a page without a grid gets only the panel.
+
+#include <wx/button.h>
+#include <wx/panel.h>
+
+#include <map>
+
+#include "pages/SettingsPage.h"
+#include "ui/BasePGCtrl.h"
+
+inline constexpr int IDC_SEND_SETTINGS = 1095;
+inline constexpr int IDC_HELP = 1030;
+inline constexpr int IDC_OPERATION_GUIDE = 1130;
+
+class CSettingsPageWnd : public wxPanel, public IPageModelView {
+public:
+    CSettingsPageWnd(wxWindow* parent, CSettingsPageModel& model);
+    ~CSettingsPageWnd() override;
+
+    CSettingsPageModel& Model() { return m_model; }
+    CBasePGCtrl* Grid() { return m_pGrid; }
+    wxButton* SendButton() { return m_pSend; }
+    // The grid property of an item; null when the item has none.
+    wxPGProperty* PropertyOf(int id) const;
+
+    // The action buttons follow the idle flag.
+    virtual void EnableActions(bool enable);
+
+    // ---- IPageModelView ----
+    void OnGridBuilt() override;
+    void OnGridChanged() override;
+
+protected:
+    void OnPropertyChanged(wxPropertyGridEvent& event);
+
+private:
+    void SyncItem(const CPageItem& item, wxPGProperty* p);
+    static wxPGProperty* MakeProperty(const CPageItem& item);
+
+    CSettingsPageModel& m_model;
+    CBasePGCtrl* m_pGrid = nullptr;
+    wxButton* m_pSend = nullptr;
+    std::map<int, wxPGProperty*> m_props;
+    bool m_bSyncing = false;
+};

@@ -1,0 +1,63 @@
+#include "pages/ViewPageSite.h"
+
+#include <wx/utils.h>
+
+#include <filesystem>
+#include <string>
+
+#include "pages/SheetSettings.h"
+#include "platform/Paths.h"
+#include "platform/StringTable.h"
+#include "trace/Trace.h"
+#include "ui/MessageBox.h"
+
+int32_t& CViewPageSite::PageCode(int transport) {
+    return transport == kTransportUsb ? m_view.m_nUsbPageCode : m_view.m_nLanPageCode;
+}
+
+void CViewPageSite::PostShowMessage(uint32_t id) {
+    // Shown after the grid has finished its edit.
+    auto show = [id] {
+        const std::u16string text = LoadResString(id);
+        if (!text.empty()) QuboMessageBox(text, wxOK | wxICON_WARNING);
+    };
+    if (m_pWindow)
+        m_pWindow->CallAfter(show);
+    else
+        show();
+}
+
+void CViewPageSite::ShowMessageBox(std::u16string_view text) {
+    if (!text.empty()) QuboMessageBox(text, wxOK | wxICON_WARNING, m_pWindow);
+}
+
+void CViewPageSite::EnablePages(bool enable, bool bothSides) {
+    if (m_pTree) m_pTree->EnablePages(enable, bothSides);
+}
+
+void CViewPageSite::SendSettings() { m_view.OnSendSettings(); }
+
+void CViewPageSite::ShowHelpTopic(uint32_t contextId) { OpenHelpFile("QuboSetUty.chm", contextId); }
+
+void CViewPageSite::ShowOperationGuide() { OpenHelpFile("Qubo_operation_guide.chm", 0); }
+
+int CViewPageSite::ViewState() { return m_view.m_nViewState; }
+
+void CViewPageSite::SetTransport(int transport) { m_view.m_nTransport = transport; }
+
+void CViewPageSite::SaveTab(int tab) { CSheetSettings::WriteSavedTab(tab); }
+
+void OpenHelpFile(const char* fileName, uint32_t contextId) {
+    const std::filesystem::path file = qubo::platform::ProgramFolder() / fileName;
+    std::u16string line = u"[Help] ";
+    for (const char* c = fileName; *c; ++c) line += static_cast<char16_t>(*c);
+    const std::string ctx = std::to_string(contextId);
+    line += u" ";
+    line.append(ctx.begin(), ctx.end());
+    SendTraceLine(line);
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return;
+    const std::string path = file.string();
+    const char* const args[] = {"xdg-open", path.c_str(), nullptr};
+    wxExecute(args, wxEXEC_ASYNC);
+}

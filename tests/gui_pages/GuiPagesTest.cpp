@@ -1,0 +1,346 @@
+// The page tree in real windows: built under a frame with the view's logic,
+// driven through wx calls. Runs in a private network namespace.
+
+#include <gtest/gtest.h>
+
+#include <net/if.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <wx/app.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/fileconf.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/menu.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "pages/SheetSettings.h"
+#include "pages/ViewPageSite.h"
+#include "platform/Cp932.h"
+#include "store/SettingsExport.h"
+#include "tests/comm/CommTestRig.h"
+#include "tests/pages/TestPages.h"
+#include "ui/MessageBox.h"
+#include "ui/WxText.h"
+#include "view/FramePlacement.h"
+
+namespace {
+
+using pagetest::kName;
+using pagetest::TestPage;
+
+void Pump(int ms = 150) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+        wxTheApp->ProcessPendingEvents();
+        wxYield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+bool SaveScreen(const wxRect& r, const char* file) {
+    wxBitmap shot(r.width, r.height);
+    {
+        wxScreenDC screen;
+        wxMemoryDC mem(shot);
+        mem.Blit(0, 0, r.width, r.height, &screen, r.x, r.y);
+    }
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxInitAllImageHandlers();
+    return shot.SaveFile(file, wxBITMAP_TYPE_PNG);
+}
+
+std::string U8(const wxString& s) { return s.ToStdString(wxConvUTF8); }
+
+// The view's window as far as the exchanges and the pages ask for it.
+class TreeHost : public IViewHost {
+public:
+    CSheetSettings* tree = nullptr;
+    std::vector<std::u16string> messages;
+    void ShowMessage(std::u16string_view text, MessageIcon) override { messages.emplace_back(text); }
+    bool AskYesNo(std::u16string_view) override { return true; }
+    void ShowProgress(std::u16string_view) override {}
+    void HideProgress() override {}
+    void SetStatusText(std::u16string_view) override {}
+    void EnablePages(bool enable, bool both) override { tree->EnablePages(enable, both); }
+    void EnableBasicSheet(int transport, bool enable) override { tree->EnableBasicSheet(transport, enable); }
+    void StartTimer(int, int) override {}
+    void ShowWaitBox(std::u16string_view) override {}
+    bool IsWaitBoxVisible() override { return false; }
+    void DestroyWaitBox() override {}
+    void RefreshAddressLists() override {}
+    void SetSearchPending() override {}
+    ICommPages& Pages(int transport) override { return tree->Pages(transport); }
+    void KillTimer(int) override {}
+    bool IsViewVisible() override { return true; }
+    void ShowLanTab() override { tree->ShowTab(kTransportLan); }
+    void PostClose() override {}
+};
+
+class GuiPages : public testing::Test {
+protected:
+    commtest::TempFolder home{"HOME"};
+    commtest::TempFolder ports{"QUBO_USB_PORTS_DIR"};
+    wxFrame* frame = nullptr;
+    CQuboDocData doc;
+    TreeHost host;
+    CQuboViewLogic view{host, doc};
+    std::unique_ptr<CViewPageSite> site;
+    CSheetSettings* tree = nullptr;
+    std::vector<std::string> boxes;
+
+    void SetUp() override {
+        setenv("XDG_CONFIG_HOME", (home.Path() / ".config").c_str(), 1);
+        std::filesystem::create_directories(home.Path() / ".config");
+        delete wxConfigBase::Set(new wxFileConfig("Qubo_ZodozozUvo", "", (home.Path() / "profile.ini").string(),
+                                                  "", wxCONFIG_USE_LOCAL_FILE));
+        SetMessageBoxHook([this](const wxString& text, const wxString&, long) {
+            boxes.push_back(U8(text));
+            return wxOK;
+        });
+        g_pDocData = &doc;
+        g_bCommIdle = 1;
+        frame = new wxFrame(nullptr, wxID_ANY, "pages", wxPoint(0, 0), wxSize(1100, 800));
+        auto* bar = new wxMenuBar;
+        bar->Append(new wxMenu, "File");
+        frame->SetMenuBar(bar);
+        site = std::make_unique<CViewPageSite>(view, frame);
+        Build();
+        frame->Show();
+        Pump();
+    }
+    void TearDown() override {
+        frame->Destroy();
+        Pump(50);
+        SetMessageBoxHook({});
+        delete wxConfigBase::Set(nullptr);
+        g_pDocData = nullptr;
+    }
+    // The tree with a device page that has items of its own (name, interval).
+    void Build() {
+        tree = new CSheetSettings(frame, *site, doc, [](int, int code) -> std::unique_ptr<CSettingsPageModel> {
+            if (code == PAGE_DEVICE || code == PAGE_TEST) return std::make_unique<TestPage>(pagetest::RealTraits(code));
+            switch (code) {
+            case PAGE_NETWORK: return std::make_unique<CSetNetwork>();
+            case PAGE_BROWSER: return std::make_unique<CSetBrowser>();
+            case PAGE_CURRENT: return std::make_unique<CSetCurrent>();
+            case PAGE_ALARM: return std::make_unique<CSetAlarm>();
+            case PAGE_SENDRECDATA: return std::make_unique<CSetSendRecData>();
+            case PAGE_RECORDING: return std::make_unique<CSetRecording>();
+            case PAGE_CLOCK: return std::make_unique<CSetCurTime>();
+            default: return std::make_unique<CSetDspList>();
+            }
+        });
+        site->SetTree(tree);
+        host.tree = tree;
+        frame->SendSizeEvent();
+    }
+    void Rebuild() {
+        site->SetTree(nullptr);
+        tree->Destroy();
+        Pump(50);
+        Build();
+        Pump();
+    }
+    CSettingsSheet* BasicSheet(int transport) { return tree->Tab(transport)->FuncSheet()->Page(FUNC_BASE)->Sheet(); }
+};
+
+TEST_F(GuiPages, TreeBuildsTheUsbSideWithItsFunctionPagesAndSheets) {
+    EXPECT_EQ(tree->GetPageCount(), 2u);
+    EXPECT_EQ(U8(tree->GetPageText(0)), "USBによる設定");
+    EXPECT_EQ(U8(tree->GetPageText(1)), "ネットワーク経由の設定");
+    CFuncSheet* fs = tree->Tab(kTransportUsb)->FuncSheet();
+    ASSERT_NE(fs, nullptr);
+    EXPECT_EQ(fs->m_bCreated, 1);
+    const char* funcs[] = {"基本動作設定", "時刻設定", "記録設定", "送信テスト"};
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(U8(fs->GetPageText(i)), funcs[i]);
+    const char* pages[] = {"本体設定", "ネットワーク設定", "Web Viewer設定", "現在値送信設定", "警報設定",
+                           "記録データ送信設定", "設定一覧"};
+    CSettingsSheet* basic = BasicSheet(kTransportUsb);
+    ASSERT_EQ(basic->GetPageCount(), 7u);
+    for (size_t i = 0; i < 7; ++i) EXPECT_EQ(U8(basic->GetPageText(i)), pages[i]);
+    EXPECT_EQ(basic->GetSelection(), 0);
+    // Every USB page was activated once; the device page is the one shown.
+    for (int code = 0; code < CSettingsPageSet::kPageCount; ++code) EXPECT_TRUE(tree->Pages(0).IsShown(code)) << code;
+    EXPECT_EQ(view.m_nUsbPageCode, PAGE_DEVICE);
+    EXPECT_GT(g_nFrameFixedWidth, 0);
+    // The send button of a shown page follows the idle flag.
+    wxButton* send = basic->PageWnd(0)->SendButton();
+    ASSERT_NE(send, nullptr);
+    tree->EnablePages(false, true);
+    EXPECT_FALSE(send->IsEnabled());
+    tree->EnablePages(true, true);
+    EXPECT_TRUE(send->IsEnabled());
+    // The LAN side does not exist yet.
+    EXPECT_EQ(tree->Tab(kTransportLan)->m_bCreated, 0);
+    EXPECT_FALSE(tree->Pages(kTransportLan).IsShown(PAGE_DEVICE));
+}
+
+TEST_F(GuiPages, LanSideIsBuiltOnItsFirstActivationOnly) {
+    // Before the view is visible a tab changes neither transport nor "Tab".
+    view.m_nViewState = 1;
+    tree->ShowTab(kTransportLan);
+    Pump();
+    EXPECT_EQ(tree->Tab(kTransportLan)->m_bCreated, 1);
+    EXPECT_EQ(view.m_nTransport, kTransportUsb);
+    EXPECT_FALSE(wxConfigBase::Get()->HasEntry("/Settings/Tab"));
+    CFuncSheet* lan = tree->Tab(kTransportLan)->FuncSheet();
+    ASSERT_NE(lan, nullptr);
+    EXPECT_EQ(U8(lan->GetPageText(1)), "時刻設定");
+    EXPECT_TRUE(tree->Pages(kTransportLan).IsShown(PAGE_DEVICE));
+    EXPECT_NE(static_cast<CBaseNetBase*>(lan->Page(FUNC_TIME))->List(), nullptr);
+
+    view.m_nViewState = 2;
+    tree->ShowTab(kTransportUsb);
+    Pump();
+    EXPECT_EQ(view.m_nTransport, kTransportUsb);
+    tree->ShowTab(kTransportLan);
+    Pump();
+    EXPECT_EQ(tree->Tab(kTransportLan)->FuncSheet(), lan);
+    EXPECT_EQ(view.m_nTransport, kTransportLan);
+    EXPECT_EQ(CSheetSettings::ReadSavedTab(), 1);
+}
+
+TEST_F(GuiPages, SavedTabIsRestoredAtTheNextStart) {
+    view.m_nViewState = 2;
+    tree->ShowTab(kTransportLan);
+    Pump();
+    Rebuild();
+    EXPECT_EQ(tree->GetSelection(), 0);
+    EXPECT_EQ(tree->Tab(kTransportLan)->m_bCreated, 0);
+    tree->ShowTab(CSheetSettings::ReadSavedTab());
+    Pump();
+    EXPECT_EQ(tree->GetSelection(), 1);
+    EXPECT_EQ(tree->Tab(kTransportLan)->m_bCreated, 1);
+}
+
+TEST_F(GuiPages, LeavingAPageWithAnInvalidItemIsVetoed) {
+    doc.m_usbEdit.UINF.NAME = u"Qubo1";
+    doc.m_usbEdit.WEBP.INT = 60;
+    tree->Pages(kTransportUsb).ReloadFromDoc();
+    // The device page builds its grid after a read (it is shown).
+    CSettingsSheet* basic = BasicSheet(kTransportUsb);
+    CSettingsPageWnd* page = basic->PageWnd(0);
+    wxPGProperty* name = page->PropertyOf(kName);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(U8(name->GetValueAsString()), "Qubo1");
+
+    page->Grid()->ChangePropertyValue(name, wxString());
+    Pump();
+    EXPECT_EQ(CBasePGCtrl::AsItem(name)->m_nChangeMark, -1);
+    ASSERT_EQ(boxes.size(), 1u);  // the page's message, posted
+
+    basic->SetSelection(1);
+    Pump();
+    EXPECT_EQ(basic->GetSelection(), 0);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1], "誤った入力があります。(本体設定)");
+    EXPECT_EQ(doc.m_usbEdit.UINF.NAME, u"Qubo1");
+
+    page->Grid()->ChangePropertyValue(name, wxString("Lab"));
+    Pump();
+    EXPECT_EQ(CBasePGCtrl::AsItem(name)->m_nChangeMark, 1);
+    basic->SetSelection(1);
+    Pump();
+    EXPECT_EQ(basic->GetSelection(), 1);
+    EXPECT_EQ(view.m_nUsbPageCode, PAGE_NETWORK);
+    EXPECT_EQ(doc.m_usbEdit.UINF.NAME, u"Lab");
+}
+
+TEST_F(GuiPages, FunctionPagesCarryTheShownPageCodeAndTheSendTestHoldsItsPage) {
+    CFuncSheet* fs = tree->Tab(kTransportUsb)->FuncSheet();
+    BasicSheet(kTransportUsb)->SetSelection(4);
+    Pump();
+    EXPECT_EQ(view.m_nUsbPageCode, PAGE_ALARM);
+    fs->SetSelection(FUNC_TIME);
+    Pump();
+    EXPECT_EQ(view.m_nUsbPageCode, PAGE_CLOCK);
+    fs->SetSelection(FUNC_BASE);
+    Pump();
+    EXPECT_EQ(view.m_nUsbPageCode, PAGE_ALARM);
+
+    tree->Pages(kTransportUsb).ReloadFromDoc();
+    static_cast<TestPage&>(tree->Pages(kTransportUsb).Page(PAGE_TEST)).busy = true;
+    fs->SetSelection(FUNC_TEST);
+    Pump();
+    EXPECT_EQ(view.m_nUsbPageCode, PAGE_TEST);
+    fs->SetSelection(FUNC_REC);
+    Pump();
+    EXPECT_EQ(fs->GetSelection(), FUNC_TEST);
+    static_cast<TestPage&>(tree->Pages(kTransportUsb).Page(PAGE_TEST)).busy = false;
+    fs->SetSelection(FUNC_REC);
+    Pump();
+    EXPECT_EQ(fs->GetSelection(), FUNC_REC);
+    EXPECT_EQ(view.m_nUsbPageCode, PAGE_RECORDING);
+}
+
+TEST_F(GuiPages, UsbReadAgainstTheSimulatorLoadsTheUsbPages) {
+    SetAddressListFile(home.Path() / "AddrList.dat");
+    std::filesystem::create_directories(GetSettingsTextPath().parent_path());
+    commtest::SimDevice dev(devsim::Model::A1, false, ports.Path());
+    ASSERT_TRUE(dev.Start());
+    SetUiPump([] { wxTheApp->ProcessPendingEvents(); });
+    ASSERT_EQ(view.CheckUsbConnection(0), 1);
+    view.UsbRcvAll();
+    SetUiPump({});
+    for (int code = 0; code < CSettingsPageSet::kPageCount; ++code) EXPECT_TRUE(tree->Pages(0).IsLoaded(code)) << code;
+    EXPECT_FALSE(tree->Pages(1).IsLoaded(PAGE_DEVICE));
+    wxPGProperty* name = BasicSheet(kTransportUsb)->PageWnd(0)->PropertyOf(kName);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(U8(name->GetValueAsString()), dev.Dev().Get("UINF.NAME").value_or("?"));
+    SetAddressListFile({});
+}
+
+TEST_F(GuiPages, ScreenshotOfTheUsbSide) {
+    frame->SetSize(1000, 760);
+    Pump(400);
+    ASSERT_TRUE(SaveScreen(frame->GetScreenRect(), "gui_pages_usb.png"));
+}
+
+// No traffic leaves this process's own network: a namespace with only loopback.
+bool EnterPrivateNetwork() {
+    if (unshare(CLONE_NEWNET) != 0) return false;
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    if (fd < 0) return false;
+    ifreq ifr{};
+    std::strncpy(ifr.ifr_name, "lo", IFNAMSIZ - 1);
+    bool ok = ioctl(fd, SIOCGIFFLAGS, &ifr) == 0;
+    ifr.ifr_flags |= IFF_UP;
+    ok = ok && ioctl(fd, SIOCSIFFLAGS, &ifr) == 0;
+    close(fd);
+    return ok;
+}
+
+}  // namespace
+
+class PagesTestApp : public wxApp {
+public:
+    bool OnInit() override { return true; }
+};
+
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\nleak:libdbus\nleak:libglib\nleak:libgobject\nleak:libgtk\nleak:libgdk\n"
+           "leak:libpango\nleak:libcairo\nleak:libharfbuzz\nleak:libatk\nleak:libgio\n";
+}
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    if (testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
+    if (!EnterPrivateNetwork()) {
+        fprintf(stderr, "cannot enter a private network namespace; the LAN pages must not run here\n");
+        return 3;
+    }
+    setenv("TZ", "Asia/Tokyo", 1);
+    wxApp::SetInstance(new PagesTestApp);
+    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) return 2;
+    const int result = RUN_ALL_TESTS();
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return result;
+}
