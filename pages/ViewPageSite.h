@@ -26,6 +26,7 @@ public:
     int ViewState() override;
     void SetTransport(int transport) override;
     void SaveTab(int tab) override;
+    CQuboViewComm* ViewComm() override { return &m_view; }
 
 private:
     CQuboViewLogic& m_view;

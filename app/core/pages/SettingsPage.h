@@ -58,6 +58,9 @@ public:
     // The view's transport and the profile value "Tab".
     virtual void SetTransport(int transport) = 0;
     virtual void SaveTab(int tab) = 0;
+    // The view's exchanges (clock, status, single commands) for the pages
+    // that send their own commands; null where there is no view.
+    virtual CQuboViewComm* ViewComm() { return nullptr; }
 };
 
 // The window that shows a page: told when the items were made anew and when
