@@ -1,0 +1,211 @@
+#include "app/QuboApp.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <wx/config.h>
+#include <wx/evtloop.h>
+#include <wx/fileconf.h>
+#include <wx/intl.h>
+#include <wx/settings.h>
+#include <wx/sizer.h>
+#include <wx/snglinst.h>
+
+#include <chrono>
+#include <clocale>
+#include <thread>
+
+#include "app/QuboDoc.h"
+#include "app/QuboView.h"
+#include "comm/CommWait.h"
+#include "platform/Paths.h"
+#include "platform/StringTable.h"
+#include "trace/Trace.h"
+#include "ui/AppFont.h"
+#include "ui/MainFrame.h"
+#include "ui/MessageBox.h"
+#include "ui/WxText.h"
+#include "util/Folders.h"
+#include "view/InstanceChannel.h"
+
+extern char** environ;
+
+int g_nAppExitCode = -1;
+
+namespace {
+
+enum : uint32_t {
+    IDS_APP_TITLE = 1000,
+    IDS_PRODUCT_FOLDER = 1001,
+    IDS_COMPANY = 1003,
+    IDS_INSTANCE_NAME = 1004,
+    IDS_PROGRESS_FAILED = 3099,
+};
+
+constexpr char kProgramName[] = "Qubo_ZodozozUvo";
+
+bool IsExecutableFile(const std::filesystem::path& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec) && ::access(path.c_str(), X_OK) == 0;
+}
+
+// The wait of the exchanges: every pending event, as the windows must stay
+// responsive (closing during a read shows the shut-down box).
+void PumpWxEvents() {
+    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) loop->YieldFor(wxEVT_CATEGORY_ALL);
+}
+
+}  // namespace
+
+CQubo_ZodozozUvoApp::CQubo_ZodozozUvoApp() { SetAppName(kProgramName); }
+
+CQubo_ZodozozUvoApp::~CQubo_ZodozozUvoApp() = default;
+
+bool CQubo_ZodozozUvoApp::OnInit() {
+    // The framework's standard command line only.
+    if (!wxApp::OnInit()) return false;
+    return InitInstance();
+}
+
+int CQubo_ZodozozUvoApp::OnExit() {
+    ExitInstance();
+    return wxApp::OnExit();
+}
+
+bool CQubo_ZodozozUvoApp::InitInstance() {
+    namespace pf = qubo::platform;
+    m_nExitCode = 0;
+    // Texts beside the program replace the built-in ones; data only.
+    pf::LoadStringOverrides(pf::ProgramFolder() / "Qubo_ZodozozUvo.strings");
+
+    if (!CheckSingleInstance()) {
+        g_nAppExitCode = m_nExitCode;
+        return false;
+    }
+
+    // The company folder, then the data folder in it; failures are left to later file operations.
+    std::error_code ec;
+    std::filesystem::create_directories(GetDataFolderPath(u""), ec);
+    std::filesystem::create_directories(GetDataFolderPath(LoadResString(IDS_PRODUCT_FOLDER)), ec);
+
+    StartUpdateTool();
+
+    const wxLanguageInfo* lang = wxLocale::GetLanguageInfo(wxLocale::GetSystemLanguage());
+    if (lang && lang->CanonicalName.StartsWith("ja")) {
+        if (!std::setlocale(LC_ALL, "ja_JP.UTF-8")) std::setlocale(LC_ALL, "ja_JP.utf8");
+    }
+
+    // On for the whole run when the log monitor lies beside the program now.
+    g_bTraceEnabled = IsExecutableFile(pf::ProgramFolder() / "Tracewell") ? 1 : 0;
+
+    OpenProfile();
+    SetUiPump(PumpWxEvents);
+
+    m_pDoc = std::make_unique<CQubo_ZodozozUvoDoc>();
+
+    // The system's regular font, one pixel taller.
+    wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+    const int dpi = wxGetDisplayPPI().y > 0 ? wxGetDisplayPPI().y : 96;
+    font.SetFractionalPointSize(font.GetFractionalPointSize() + 72.0 / dpi);
+    g_fontApp = font;
+
+    const wxString title = ToWxString(LoadResString(IDS_APP_TITLE));
+    m_pFrame = new CMainFrame;
+    if (!m_pFrame->Create(title)) {
+        delete m_pFrame;
+        m_pFrame = nullptr;
+        m_nExitCode = g_nAppExitCode = 1;
+        return false;
+    }
+    m_pView = new CQubo_ZodozozUvoView(*m_pDoc);
+    if (!m_pView->Create(m_pFrame)) {
+        m_pFrame->Destroy();
+        m_pFrame = nullptr;
+        m_nExitCode = g_nAppExitCode = 1;
+        return false;
+    }
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(m_pView, 1, wxEXPAND);
+    m_pFrame->SetSizer(sizer);
+    if (!m_pView->OnInitialUpdate()) {
+        // Without its progress box the program could not show what it does.
+        QuboMessageBox(LoadResString(IDS_PROGRESS_FAILED), wxOK | wxICON_ERROR);
+        m_pFrame->SetView(nullptr);
+        m_pFrame->Destroy();
+        m_pFrame = nullptr;
+        m_pView = nullptr;
+        m_nExitCode = g_nAppExitCode = 1;
+        return false;
+    }
+    SetTopWindow(m_pFrame);
+    m_pFrame->PlaceFromProfile();
+    m_pFrame->Show();
+    m_pFrame->Update();
+    m_pFrame->SetTitle(title);
+    return true;
+}
+
+void CQubo_ZodozozUvoApp::ExitInstance() {
+    m_server.reset();
+    m_checker.reset();
+    m_pFrame = nullptr;
+    m_pView = nullptr;
+    m_pDoc.reset();
+    delete wxConfigBase::Set(nullptr);
+    SetUiPump({});
+    g_fontApp = wxFont();
+}
+
+bool CQubo_ZodozozUvoApp::CheckSingleInstance() {
+    std::string err;
+    m_instanceFolder = instance::PrepareFolder(qubo::platform::RuntimeFolder(), &err);
+    // A folder that is not ours cannot be trusted with the rule: run without it.
+    if (!m_instanceFolder) return true;
+    m_checker = std::make_unique<wxSingleInstanceChecker>();
+    if (!m_checker->Create(ToWxString(LoadResString(IDS_INSTANCE_NAME)), m_instanceFolder->string())) {
+        m_checker.reset();
+        return true;
+    }
+    if (m_checker->IsAnotherRunning()) {
+        // The first one may still be starting; this one ends silently all the same.
+        instance::AskToRaise(*m_instanceFolder, std::chrono::seconds(3));
+        m_checker.reset();
+        m_nExitCode = 0;
+        return false;
+    }
+    m_server = std::make_unique<instance::Server>([this] {
+        CallAfter([] {
+            if (g_pMainFrame) g_pMainFrame->RestoreAndRaise();
+        });
+    });
+    m_server->Start(*m_instanceFolder);
+    return true;
+}
+
+void CQubo_ZodozozUvoApp::StartUpdateTool() const {
+    const std::filesystem::path tool = qubo::platform::ProgramFolder() / "NvUpdateTool";
+    if (!IsExecutableFile(tool)) return;
+    std::string path = tool.string();
+    char arg1[] = "1";
+    char* argv[] = {path.data(), arg1, nullptr};
+    pid_t pid = 0;
+    if (::posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ) != 0) return;
+    // Not waited for; only reaped.
+    std::thread([pid] {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+}
+
+void CQubo_ZodozozUvoApp::OpenProfile() {
+    const wxString company = ToWxString(LoadResString(IDS_COMPANY));
+    SetVendorName(company);
+    const std::filesystem::path folder = qubo::platform::ConfigFolder() / company.utf8_string();
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    const std::filesystem::path file = folder / (std::string(kProgramName) + ".conf");
+    delete wxConfigBase::Set(new wxFileConfig(kProgramName, company, wxString::FromUTF8(file.string()), wxEmptyString,
+                                              wxCONFIG_USE_LOCAL_FILE));
+}

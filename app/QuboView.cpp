@@ -1,0 +1,216 @@
+#include "app/QuboView.h"
+
+#include <wx/app.h>
+#include <wx/config.h>
+
+#include "app/AboutDlg.h"
+#include "app/QuboDoc.h"
+#include "comm/CommWait.h"
+#include "platform/Cp932.h"
+#include "platform/StringTable.h"
+#include "trace/Trace.h"
+#include "ui/AppFont.h"
+#include "ui/MessageBox.h"
+#include "ui/ProgressBox.h"
+#include "ui/WxText.h"
+#include "vexacomm/DeviceWatcher.h"
+#include "view/FramePlacement.h"
+
+CQubo_ZodozozUvoView* g_pView = nullptr;
+
+namespace {
+
+long IconStyle(MessageIcon icon) {
+    switch (icon) {
+    case MessageIcon::Error:
+        return wxICON_ERROR;
+    case MessageIcon::Warning:
+        return wxICON_WARNING;
+    default:
+        return wxICON_INFORMATION;
+    }
+}
+
+void SetFontDeep(wxWindow* window, const wxFont& font) {
+    if (!font.IsOk()) return;
+    for (wxWindow* child : window->GetChildren()) {
+        child->SetFont(font);
+        SetFontDeep(child, font);
+    }
+}
+
+}  // namespace
+
+CQubo_ZodozozUvoView::CQubo_ZodozozUvoView(CQubo_ZodozozUvoDoc& doc) : m_logic(*this, doc) { g_pView = this; }
+
+CQubo_ZodozozUvoView::~CQubo_ZodozozUvoView() {
+    // No device event may reach a view that is going.
+    if (m_watcher) m_watcher->Stop();
+    for (auto& [id, timer] : m_timers) timer->Stop();
+    if (g_pView == this) g_pView = nullptr;
+}
+
+bool CQubo_ZodozozUvoView::Create(CMainFrame* frame) {
+    if (!wxPanel::Create(frame, wxID_ANY)) return false;
+    Bind(wxEVT_TIMER, &CQubo_ZodozozUvoView::OnTimerEvent, this);
+    Bind(wxEVT_SIZE, &CQubo_ZodozozUvoView::OnSizeEvent, this);
+    frame->SetView(this);
+    return true;
+}
+
+bool CQubo_ZodozozUvoView::OnInitialUpdate() {
+    SetFontDeep(this, g_fontApp);
+    const wxSize client = GetClientSize();
+    g_nViewWidth = client.x;
+    g_nViewHeight = client.y;
+
+    m_addressList.clear();
+    LoadAddressList(m_addressList);
+
+    wxConfigBase* cfg = wxConfigBase::Get(false);
+    long tab = 0;
+    if (cfg) cfg->Read("/Settings/Tab", &tab, 0L);
+    m_logic.InitialUpdate(static_cast<int>(tab));
+
+    // Arrival and removal come on the watcher's thread; the view takes them on its own.
+    m_watcher = std::make_unique<vexacomm::DeviceWatcher>([this](const vexacomm::DeviceEvent&) {
+        CallAfter([this] { m_logic.OnDeviceChange(); });
+    });
+    std::string err;
+    if (!m_watcher->Start(&err)) SendTraceLine(u"DeviceWatcher: " + qubo::cp932::FromUtf8(err));
+
+    m_pProgress = new CDspMessage;
+    if (!m_pProgress->Create(this, this)) {
+        m_pProgress->Destroy();
+        m_pProgress = nullptr;
+        return false;
+    }
+
+    ResetWorkingParams(m_logic.Doc().UsbPair());
+    ResetWorkingParams(m_logic.Doc().LanPair());
+
+    if (cfg && cfg->Read("/Settings/PasswdOpt", -1L) == -1L) {
+        cfg->Write("/Settings/PasswdOpt", 1L);
+        cfg->Flush();
+    }
+    SetStatusText(u"");
+    SendTraceLine(u"Application Start");
+    return true;
+}
+
+// ---- IViewHost ----
+
+void CQubo_ZodozozUvoView::ShowMessage(std::u16string_view text, MessageIcon icon) {
+    QuboMessageBox(text, wxOK | IconStyle(icon), wxGetTopLevelParent(this));
+}
+
+bool CQubo_ZodozozUvoView::AskYesNo(std::u16string_view text) {
+    return QuboMessageBox(text, wxYES_NO | wxICON_QUESTION, wxGetTopLevelParent(this)) == wxYES;
+}
+
+void CQubo_ZodozozUvoView::ShowProgress(std::u16string_view text) {
+    if (!m_pProgress) return;
+    m_pProgress->CentreOn(this);
+    m_pProgress->SetMessage(text);
+    m_pProgress->Show();
+}
+
+void CQubo_ZodozozUvoView::HideProgress() {
+    if (m_pProgress) m_pProgress->Hide();
+}
+
+void CQubo_ZodozozUvoView::SetStatusText(std::u16string_view text) { CMainFrame::SetStatusText(text); }
+
+// The pages' action buttons come with the page tree; until then there are none.
+void CQubo_ZodozozUvoView::EnablePages(bool, bool) {}
+void CQubo_ZodozozUvoView::EnableBasicSheet(int, bool) {}
+
+void CQubo_ZodozozUvoView::StartTimer(int id, int ms) {
+    auto& timer = m_timers[id];
+    if (!timer) timer = std::make_unique<wxTimer>(this, id);
+    timer->StartOnce(ms);
+}
+
+void CQubo_ZodozozUvoView::KillTimer(int id) {
+    auto it = m_timers.find(id);
+    if (it != m_timers.end()) it->second->Stop();
+}
+
+void CQubo_ZodozozUvoView::ShowWaitBox(std::u16string_view text) {
+    if (!m_pWaitBox) {
+        m_pWaitBox = new CDspMessage;
+        if (!m_pWaitBox->Create(this, this)) {
+            m_pWaitBox->Destroy();
+            m_pWaitBox = nullptr;
+            return;
+        }
+    }
+    m_pWaitBox->CentreOn(this);
+    m_pWaitBox->SetMessage(text);
+    m_pWaitBox->Show();
+}
+
+// Its close button hides it: that is the cancel.
+bool CQubo_ZodozozUvoView::IsWaitBoxVisible() { return m_pWaitBox && m_pWaitBox->IsShown(); }
+
+void CQubo_ZodozozUvoView::DestroyWaitBox() {
+    if (m_pWaitBox) m_pWaitBox->Destroy();
+    m_pWaitBox = nullptr;
+}
+
+// The LAN device lists come with the page tree.
+void CQubo_ZodozozUvoView::RefreshAddressLists() {}
+void CQubo_ZodozozUvoView::SetSearchPending() {}
+
+ICommPages& CQubo_ZodozozUvoView::Pages(int transport) {
+    return transport == kTransportUsb ? static_cast<ICommPages&>(m_usbPages) : m_lanPages;
+}
+
+bool CQubo_ZodozozUvoView::IsViewVisible() { return IsShownOnScreen(); }
+
+// The transport tabs come with the page tree; the transport is already set.
+void CQubo_ZodozozUvoView::ShowLanTab() {}
+
+void CQubo_ZodozozUvoView::PostClose() {
+    wxTheApp->CallAfter([] {
+        if (g_pMainFrame) g_pMainFrame->Close();
+    });
+}
+
+// ---- IMainFrameView ----
+
+int CQubo_ZodozozUvoView::ConfirmClose() { return m_logic.ConfirmClose(); }
+
+void CQubo_ZodozozUvoView::OnGetSettings() {
+    // Over the LAN the device list's command reads; it comes with the page tree.
+    if (m_logic.m_nTransport == kTransportUsb) m_logic.OnGetSettingsUsb();
+}
+
+void CQubo_ZodozozUvoView::OnFactoryReset() { m_logic.OnFactoryReset(); }
+
+void CQubo_ZodozozUvoView::OnAppAbout() {
+    CAboutDlg about(wxGetTopLevelParent(this));
+    about.ShowModal();
+}
+
+void CQubo_ZodozozUvoView::DestroyProgress() {
+    if (m_watcher) m_watcher->Stop();
+    if (m_pProgress) m_pProgress->Destroy();
+    m_pProgress = nullptr;
+    DestroyWaitBox();
+}
+
+void CQubo_ZodozozUvoView::OnShowMessage(uint32_t id) {
+    const std::u16string text = LoadResString(id);
+    if (!text.empty()) QuboMessageBox(text, wxOK, wxGetTopLevelParent(this));
+}
+
+void CQubo_ZodozozUvoView::OnTimerEvent(wxTimerEvent& event) { m_logic.OnTimer(event.GetId()); }
+
+void CQubo_ZodozozUvoView::OnSizeEvent(wxSizeEvent& event) {
+    event.Skip();
+    if (m_logic.m_nViewState == VIEW_CREATED) return;
+    const wxSize client = GetClientSize();
+    g_nViewWidth = client.x;
+    g_nViewHeight = client.y;
+}

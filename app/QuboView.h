@@ -1,0 +1,80 @@
+#pragma once
+// The main view: the window of the view's logic. It maps the logic's timers,
+// boxes and status text to wx, forwards device arrival and removal to the
+// user-interface thread, and will hold the page tree below the tabs.
+
+#include <wx/panel.h>
+#include <wx/timer.h>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "store/AddressList.h"
+#include "ui/MainFrame.h"
+#include "view/PageSet.h"
+#include "view/ViewLogic.h"
+
+class CDspMessage;
+class CQubo_ZodozozUvoDoc;
+namespace vexacomm {
+class DeviceWatcher;
+}
+
+class CQubo_ZodozozUvoView : public wxPanel, public IViewHost, public IMainFrameView {
+public:
+    explicit CQubo_ZodozozUvoView(CQubo_ZodozozUvoDoc& doc);
+    ~CQubo_ZodozozUvoView() override;
+
+    bool Create(CMainFrame* frame);
+    // The initial update; false when the progress box cannot be created.
+    bool OnInitialUpdate();
+
+    CQuboViewLogic& Logic() { return m_logic; }
+    CDspMessage* GetProgress() const { return m_pProgress; }
+    std::vector<AddressListEntry> m_addressList;
+
+    // ---- IViewHost ----
+    void ShowMessage(std::u16string_view text, MessageIcon icon) override;
+    bool AskYesNo(std::u16string_view text) override;
+    void ShowProgress(std::u16string_view text) override;
+    void HideProgress() override;
+    void SetStatusText(std::u16string_view text) override;
+    void EnablePages(bool enable, bool bothSides) override;
+    void EnableBasicSheet(int transport, bool enable) override;
+    void StartTimer(int id, int ms) override;
+    void ShowWaitBox(std::u16string_view text) override;
+    bool IsWaitBoxVisible() override;
+    void DestroyWaitBox() override;
+    void RefreshAddressLists() override;
+    void SetSearchPending() override;
+    ICommPages& Pages(int transport) override;
+    void KillTimer(int id) override;
+    bool IsViewVisible() override;
+    void ShowLanTab() override;
+    void PostClose() override;
+
+    // ---- IMainFrameView ----
+    int ConfirmClose() override;
+    int GetTransport() const override { return m_logic.m_nTransport; }
+    void OnGetSettings() override;
+    void OnFactoryReset() override;
+    void OnAppAbout() override;
+    void DestroyProgress() override;
+
+    // Shows a string-table text from a page, when it has one.
+    void OnShowMessage(uint32_t id);
+
+private:
+    void OnTimerEvent(wxTimerEvent& event);
+    void OnSizeEvent(wxSizeEvent& event);
+
+    CQuboViewLogic m_logic;
+    CPageSetState m_usbPages, m_lanPages;
+    std::map<int, std::unique_ptr<wxTimer>> m_timers;
+    CDspMessage* m_pProgress = nullptr;
+    CDspMessage* m_pWaitBox = nullptr;
+    std::unique_ptr<vexacomm::DeviceWatcher> m_watcher;
+};
+
+extern CQubo_ZodozozUvoView* g_pView;

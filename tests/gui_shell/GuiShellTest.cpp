@@ -1,0 +1,435 @@
+// The application shell with its real windows, against the device simulator
+// as a separate process: the automatic read, several devices, the second
+// start, the close during a read and the frame's placement.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/config.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/evtloop.h>
+#include <wx/image.h>
+#include <wx/menu.h>
+#include <wx/timer.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/QuboApp.h"
+#include "app/QuboView.h"
+#include "comm/CommJob.h"
+#include "platform/Cp932.h"
+#include "platform/StringTable.h"
+#include "store/SettingsExport.h"
+#include "ui/MainFrame.h"
+#include "ui/MessageBox.h"
+#include "ui/ProgressBox.h"
+#include "ui/WxText.h"
+#include "view/FramePlacement.h"
+#include "view/ViewLogic.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+CQubo_ZodozozUvoApp& App() { return *static_cast<CQubo_ZodozozUvoApp*>(wxTheApp); }
+
+wxString Res(uint32_t id) { return ToWxString(LoadResString(id)); }
+
+// Runs the event loop until the condition holds or the time is up.
+bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        wxEventLoopBase::GetActive()->YieldFor(wxEVT_CATEGORY_ALL);
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
+void PumpFor(std::chrono::milliseconds span) {
+    PumpUntil([] { return false; }, span);
+}
+
+// qubo-devsim as a process; its stdin is the control channel.
+class Simulator {
+public:
+    Simulator(const std::vector<std::string>& options, const fs::path& portsDir) {
+        int in[2], out[2];
+        if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) return;
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_adddup2(&fa, in[0], 0);
+        posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+        std::vector<std::string> args = {std::getenv("QUBO_DEVSIM_BIN"), "--ports-dir", portsDir.string()};
+        args.insert(args.end(), options.begin(), options.end());
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (::posix_spawn(&m_pid, argv[0], &fa, nullptr, argv.data(), environ) != 0) m_pid = -1;
+        posix_spawn_file_actions_destroy(&fa);
+        ::close(in[0]);
+        ::close(out[1]);
+        m_in = in[1];
+        m_out = out[0];
+        while (m_pid > 0) {
+            const std::string line = ReadLine(10s);
+            if (line.empty()) break;
+            if (line == "ready all") {
+                m_ready = true;
+                break;
+            }
+            std::istringstream s(line);
+            std::string ready, via, serial;
+            s >> ready >> via >> serial;
+            if (via == "usb") m_usb.push_back(serial);
+        }
+    }
+    ~Simulator() {
+        if (m_in >= 0) ::close(m_in);  // the end of stdin ends it
+        if (m_pid > 0) {
+            int st;
+            for (int i = 0; i < 300 && ::waitpid(m_pid, &st, WNOHANG) == 0; ++i) std::this_thread::sleep_for(10ms);
+            if (::waitpid(m_pid, &st, WNOHANG) == 0) {
+                ::kill(m_pid, SIGKILL);
+                ::waitpid(m_pid, &st, 0);
+            }
+        }
+        if (m_out >= 0) ::close(m_out);
+    }
+    bool Ready() const { return m_ready; }
+    const std::vector<std::string>& UsbSerials() const { return m_usb; }
+    std::string Command(const std::string& line) {
+        const std::string l = line + "\n";
+        if (::write(m_in, l.data(), l.size()) != static_cast<ssize_t>(l.size())) return {};
+        return ReadLine(5s);
+    }
+
+private:
+    std::string ReadLine(std::chrono::milliseconds limit) {
+        std::string line;
+        char c;
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            pollfd p{m_out, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0) continue;
+            if (::read(m_out, &c, 1) != 1) break;
+            if (c == '\n') return line;
+            line += c;
+        }
+        return line;
+    }
+    pid_t m_pid = -1;
+    int m_in = -1, m_out = -1;
+    bool m_ready = false;
+    std::vector<std::string> m_usb;
+};
+
+class GuiShellTest : public ::testing::Test {
+protected:
+    fs::path root, ports, home, runtime;
+    std::vector<std::pair<wxString, long>> messages;
+
+    void SetUp() override {
+        std::string t = (fs::temp_directory_path() / "qubo-shell-XXXXXX").string();
+        root = ::mkdtemp(t.data());
+        ports = root / "ports";
+        home = root / "home";
+        runtime = root / "run";
+        fs::create_directories(ports);
+        fs::create_directories(home);
+        fs::create_directory(runtime);
+        fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+        ::setenv("HOME", home.c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+        ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        ::setenv("QUBO_USB_PORTS_DIR", ports.c_str(), 1);
+        ::unsetenv("XDG_DOCUMENTS_DIR");
+        SetMessageBoxHook([this](const wxString& text, const wxString& caption, long style) {
+            EXPECT_EQ(caption, "Qubo Settings Utility");
+            messages.emplace_back(text, style);
+            return (style & wxYES_NO) ? wxYES : wxOK;
+        });
+    }
+    void TearDown() override {
+        Quit();
+        SetMessageBoxHook({});
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+
+    bool Start() {
+        if (!App().InitInstance()) return false;
+        return PumpUntil([] { return g_pMainFrame && g_pMainFrame->IsShownOnScreen(); }, 5s);
+    }
+    // Closes the program for good, as the session's end would.
+    void Quit() {
+        if (g_pMainFrame) g_pMainFrame->Close(true);
+        PumpUntil([] { return g_pMainFrame == nullptr && g_pView == nullptr; }, 10s);
+        App().ExitInstance();
+    }
+
+    fs::path ExportFile() const { return GetSettingsTextPath(); }
+    std::string ExportText() const {
+        std::ifstream in(ExportFile(), std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    bool ExportHasSerial(const std::string& serial) const {
+        return ExportText().find("Serial=" + serial + "\r\n") != std::string::npos;
+    }
+    fs::path WriteSettings(const std::string& text) const {
+        const fs::path f = root / "devices.txt";
+        std::ofstream(f) << text;
+        return f;
+    }
+    int CountMessages(uint32_t id) const {
+        return static_cast<int>(std::count_if(messages.begin(), messages.end(),
+                                              [&](const auto& m) { return m.first == Res(id); }));
+    }
+};
+
+using MenuStates = std::vector<std::pair<int, bool>>;
+
+// The enabled state of the menu commands after the frame's update rules ran.
+MenuStates ReadMenuStates() {
+    g_pMainFrame->DoMenuUpdates();
+    wxMenuBar* bar = g_pMainFrame->GetMenuBar();
+    MenuStates out;
+    for (int id : {ID_GET_SETTINGS, ID_GET_LOG, ID_MANAGE_ADDRESS_LIST, ID_FACTORY_RESET, ID_UPDATE_ADDRESS_LIST,
+                   ID_BROWSER, ID_SEARCH_DEVICES, ID_APP_EXIT, ID_APP_ABOUT})
+        out.emplace_back(id, bar->IsEnabled(id));
+    return out;
+}
+
+// Runs a step every 20 ms in the event loop, also in the program's nested waits.
+class Ticker {
+public:
+    explicit Ticker(std::function<void()> step) : m_step(std::move(step)) {
+        m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { m_step(); });
+        m_timer.Start(20);
+    }
+    ~Ticker() { m_timer.Stop(); }
+
+private:
+    std::function<void()> m_step;
+    wxTimer m_timer;
+};
+
+void SaveScreenshot(wxWindow* window, const fs::path& file) {
+    // The whole window with its menu and status bar, as the screen shows it.
+    wxScreenDC src;
+    const wxRect rc = window->GetScreenRect();
+    wxBitmap bmp(rc.GetSize());
+    wxMemoryDC dst(bmp);
+    dst.Blit(0, 0, rc.width, rc.height, &src, rc.x, rc.y);
+    dst.SelectObject(wxNullBitmap);
+    bmp.SaveFile(wxString::FromUTF8(file.string()), wxBITMAP_TYPE_PNG);
+}
+
+TEST_F(GuiShellTest, ReadsTheOneUsbDeviceWithoutInput) {
+    Simulator sim({"--usb", "B1:50720042", "--settings", WriteSettings("50720042 UINF.NAME=Shell One\n").string()},
+                  ports);
+    ASSERT_TRUE(sim.Ready());
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(g_pMainFrame->GetTitle(), Res(1000));
+    ASSERT_TRUE(PumpUntil([&] { return fs::exists(ExportFile()) && ExportHasSerial("50720042"); }, 20s));
+    EXPECT_NE(ExportText().find("DevName=Shell One\r\n"), std::string::npos);
+    EXPECT_EQ(ExportFile().parent_path().filename(), "Qubo for Windows");
+    EXPECT_TRUE(messages.empty()) << messages.front().first;
+    PumpUntil([] { return g_bCommIdle.load() == 1; }, 5s);
+    EXPECT_FALSE(g_pView->GetProgress()->IsShown());
+    EXPECT_EQ(g_pMainFrame->GetStatusBar()->GetStatusText(0), "");
+    EXPECT_EQ(g_pView->Logic().m_nViewState, VIEW_VISIBLE);
+    // The profile got its defaults.
+    EXPECT_EQ(wxConfigBase::Get()->ReadLong("/Settings/PasswdOpt", -1), 1);
+
+    // For a person to look at; the wx image handlers know PNG once added.
+    wxInitAllImageHandlers();
+    PumpFor(300ms);
+    SaveScreenshot(g_pMainFrame, fs::path(QUBO_SHOT_DIR) / "shell-after-read.png");
+}
+
+TEST_F(GuiShellTest, TwoDevicesWarnAndWaitUntilOneIsRemoved) {
+    Simulator sim({"--usb", "A1:50700011", "--usb", "B2:50760022"}, ports);
+    ASSERT_TRUE(sim.Ready());
+    // The program waits inside its own event loop; the test acts from a ticker there.
+    int phase = 0;
+    auto since = std::chrono::steady_clock::now();
+    bool exportDuringWait = true;
+    int messagesDuringWait = 0;
+    bool usableDuringWait = false;
+    std::string detached;
+    Ticker tick([&] {
+        if (phase == 0 && CountMessages(3000) == 1) {
+            phase = 1;
+            since = std::chrono::steady_clock::now();
+        } else if (phase == 1 && std::chrono::steady_clock::now() - since > 2500ms) {
+            phase = 2;
+            exportDuringWait = fs::exists(ExportFile());
+            messagesDuringWait = static_cast<int>(messages.size());
+            usableDuringWait = g_pMainFrame->IsEnabled();
+            detached = sim.Command("detach 50760022");
+        }
+    });
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(PumpUntil([&] { return fs::exists(ExportFile()) && ExportHasSerial("50700011"); }, 25s));
+    EXPECT_EQ(phase, 2);
+    EXPECT_EQ(messages.front().second & wxICON_WARNING, wxICON_WARNING);
+    // It waited: no read, no second message, the window usable.
+    EXPECT_FALSE(exportDuringWait);
+    EXPECT_EQ(messagesDuringWait, 1);
+    EXPECT_TRUE(usableDuringWait);
+    EXPECT_EQ(detached.rfind("ok", 0), 0u) << detached;
+    EXPECT_EQ(CountMessages(3000), 1);
+}
+
+TEST_F(GuiShellTest, SecondStartRaisesTheFirstWindowAndEndsWithZero) {
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(g_pMainFrame->GetRaiseRequests(), 0);
+    const auto socket = runtime / ("Qubo_ZodozozUvo-" + std::to_string(::geteuid())) / "instance.sock";
+    ASSERT_TRUE(fs::exists(socket));
+
+    std::string bin = QUBO_APP_BIN;
+    char* argv[] = {bin.data(), nullptr};
+    // The toolkit's own leaks at exit must not change a sanitizer build's exit code.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string saved = asan ? asan : "";
+    const std::string childAsan = (saved.empty() ? std::string() : saved + ":") + "detect_leaks=0";
+    ::setenv("ASAN_OPTIONS", childAsan.c_str(), 1);
+    pid_t pid = 0;
+    const int spawned = ::posix_spawn(&pid, bin.c_str(), nullptr, nullptr, argv, environ);
+    if (asan)
+        ::setenv("ASAN_OPTIONS", saved.c_str(), 1);
+    else
+        ::unsetenv("ASAN_OPTIONS");
+    ASSERT_EQ(spawned, 0);
+    int status = 0;
+    ASSERT_TRUE(PumpUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, 20s));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_TRUE(PumpUntil([] { return g_pMainFrame->GetRaiseRequests() == 1; }, 2s));
+    // This one is still the only instance and keeps its window.
+    EXPECT_TRUE(g_pMainFrame->IsShownOnScreen());
+    EXPECT_TRUE(fs::exists(socket));
+}
+
+TEST_F(GuiShellTest, CloseDuringAReadWaitsShowingItAndClosesAfterTheRead) {
+    const fs::path log = root / "requests.log";
+    Simulator sim({"--usb", "A2:50740033", "--log", log.string()}, ports);
+    ASSERT_TRUE(sim.Ready());
+    // The read takes long enough to be caught in the middle.
+    ASSERT_EQ(sim.Command("fault 50740033 RCURP delay 2500 1").rfind("ok", 0), 0u);
+    int busyTicks = 0;
+    bool closeAsked = false, keptOpen = false, sawClosing = false, exportWhileClosing = true;
+    MenuStates busyMenus;
+    wxString busyStatus;
+    Ticker tick([&] {
+        if (!closeAsked && g_bCommIdle.load() == 0 && busyTicks == 5) {
+            busyMenus = ReadMenuStates();
+            busyStatus = g_pMainFrame->GetStatusBar()->GetStatusText(0);
+        }
+        if (!closeAsked && g_bCommIdle.load() == 0 && ++busyTicks > 15) {
+            closeAsked = true;
+            g_pMainFrame->Close();
+            keptOpen = g_pMainFrame != nullptr && g_pMainFrame->IsShown();
+        }
+        if (closeAsked && !sawClosing && g_pView && g_pView->GetProgress() && g_pView->GetProgress()->IsShown() &&
+            g_pView->GetProgress()->GetMessage() == Res(3085)) {
+            sawClosing = true;
+            exportWhileClosing = fs::exists(ExportFile());
+        }
+    });
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(PumpUntil([] { return g_pMainFrame == nullptr; }, 25s));
+    EXPECT_TRUE(closeAsked);
+    EXPECT_TRUE(keptOpen);
+    // While the read ran, the commands that start exchanges were grey.
+    const MenuStates expected = {{ID_GET_SETTINGS, false}, {ID_GET_LOG, false},         {ID_MANAGE_ADDRESS_LIST, false},
+                                 {ID_FACTORY_RESET, false}, {ID_UPDATE_ADDRESS_LIST, false}, {ID_BROWSER, false},
+                                 {ID_SEARCH_DEVICES, true}, {ID_APP_EXIT, true},            {ID_APP_ABOUT, true}};
+    EXPECT_EQ(busyMenus, expected);
+    EXPECT_EQ(busyStatus, Res(3002));
+    EXPECT_TRUE(sawClosing);
+    EXPECT_FALSE(exportWhileClosing);
+    // The read ran to its end before the window went.
+    EXPECT_TRUE(ExportHasSerial("50740033"));
+    std::ifstream in(log);
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(all.find("EISUC"), std::string::npos);
+    EXPECT_TRUE(messages.empty()) << messages.front().first;
+}
+
+TEST_F(GuiShellTest, MenuFollowsTheIdleFlagAndTheTab) {
+    ASSERT_TRUE(Start());
+    PumpFor(200ms);
+    const MenuStates idleUsb = {{ID_GET_SETTINGS, true},  {ID_GET_LOG, true},          {ID_MANAGE_ADDRESS_LIST, true},
+                                {ID_FACTORY_RESET, true}, {ID_UPDATE_ADDRESS_LIST, false}, {ID_BROWSER, false},
+                                {ID_SEARCH_DEVICES, true}, {ID_APP_EXIT, true},            {ID_APP_ABOUT, true}};
+    EXPECT_EQ(ReadMenuStates(), idleUsb);
+    wxMenuBar* bar = g_pMainFrame->GetMenuBar();
+    EXPECT_EQ(bar->GetLabel(ID_GET_SETTINGS), Res(1800));
+    EXPECT_EQ(bar->GetLabel(ID_GET_LOG), Res(1802));
+
+    g_pView->Logic().m_nTransport = 1;
+    g_bSearching = 1;
+    MenuStates lanSearching = idleUsb;
+    for (auto& [id, on] : lanSearching) {
+        if (id == ID_UPDATE_ADDRESS_LIST || id == ID_BROWSER) on = true;
+        if (id == ID_SEARCH_DEVICES) on = false;
+    }
+    EXPECT_EQ(ReadMenuStates(), lanSearching);
+    EXPECT_EQ(bar->GetLabel(ID_GET_SETTINGS), Res(1801));
+    EXPECT_EQ(bar->GetLabel(ID_GET_LOG), Res(1803));
+    g_bSearching = 0;
+    g_pView->Logic().m_nTransport = 0;
+}
+
+TEST_F(GuiShellTest, PlacementSurvivesARestart) {
+    ASSERT_TRUE(Start());
+    const wxRect first = g_pMainFrame->GetRect();
+    // First start: (100, 100) with the default size.
+    EXPECT_EQ(first.GetPosition(), wxPoint(100, 100));
+    EXPECT_EQ(first.width, static_cast<int>(930 * g_dScaleX));
+    EXPECT_EQ(first.height, static_cast<int>(750 * g_dScaleY));
+
+    const wxRect moved(160, 120, first.width + 40, first.height + 30);
+    g_pMainFrame->SetSize(moved);
+    PumpUntil([&] { return g_pMainFrame->GetRect() == moved; }, 2s);
+    ASSERT_EQ(g_pMainFrame->GetRect(), moved);
+    Quit();
+
+    const fs::path conf = home / ".config" / "NORVANE CORPORATION" / "Qubo_ZodozozUvo.conf";
+    ASSERT_TRUE(fs::exists(conf));
+    std::ifstream in(conf);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("[MainFrame]"), std::string::npos);
+    EXPECT_NE(text.find("left=160"), std::string::npos);
+    EXPECT_NE(text.find("Max=0"), std::string::npos);
+
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(g_pMainFrame->GetRect(), moved);
+}
+
+}  // namespace

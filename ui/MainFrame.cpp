@@ -1,0 +1,222 @@
+#include "ui/MainFrame.h"
+
+#include <wx/config.h>
+#include <wx/display.h>
+#include <wx/menu.h>
+#include <wx/statusbr.h>
+
+#include <charconv>
+
+#include "comm/CommJob.h"
+#include "platform/StringTable.h"
+#include "ui/WxText.h"
+#include "view/FramePlacement.h"
+#include "view/ViewLogic.h"
+
+CMainFrame* g_pMainFrame = nullptr;
+
+namespace {
+
+enum : uint32_t {
+    IDS_DEFAULT_WIDTH = 1005,
+    IDS_DEFAULT_HEIGHT = 1006,
+    IDS_GET_SETTINGS_USB = 1800,
+    IDS_GET_SETTINGS_LAN = 1801,
+    IDS_GET_LOG_USB = 1802,
+    IDS_GET_LOG_LAN = 1803,
+};
+
+wxString U8(const char* text) { return wxString::FromUTF8(text); }
+
+int ResNumber(uint32_t id, int fallback) {
+    const std::u16string s = LoadResString(id);
+    std::string a(s.begin(), s.end());
+    int v = 0;
+    auto r = std::from_chars(a.data(), a.data() + a.size(), v);
+    return (r.ec == std::errc() && v > 0) ? v : fallback;
+}
+
+int DefaultWidth() { return ResNumber(IDS_DEFAULT_WIDTH, 930); }
+int DefaultHeight() { return ResNumber(IDS_DEFAULT_HEIGHT, 750); }
+
+std::optional<int> ReadInt(wxConfigBase* cfg, const char* key) {
+    long v = 0;
+    if (!cfg || !cfg->Read(wxString("/MainFrame/") + key, &v)) return std::nullopt;
+    return static_cast<int>(v);
+}
+
+bool IsLanTab(const IMainFrameView* view) { return view && view->GetTransport() == kTransportLan; }
+
+}  // namespace
+
+CMainFrame::CMainFrame() {
+    g_pMainFrame = this;
+    g_bCommIdle = 1;
+}
+
+CMainFrame::~CMainFrame() {
+    if (g_pMainFrame == this) g_pMainFrame = nullptr;
+}
+
+bool CMainFrame::Create(const wxString& title) {
+    // No maximize box: the width follows the settings sheet.
+    if (!wxFrame::Create(nullptr, wxID_ANY, title, wxDefaultPosition, wxDefaultSize,
+                         wxDEFAULT_FRAME_STYLE & ~wxMAXIMIZE_BOX))
+        return false;
+    UpdateScale();
+    BuildMenu();
+    if (!CreateStatusBar(1)) return false;
+    SetStatusText(wxString(), 0);
+    g_nFrameFixedWidth = 0;
+    ApplySizeHints();
+    Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
+    Bind(wxEVT_SIZE, &CMainFrame::OnSize, this);
+    Bind(wxEVT_MENU, &CMainFrame::OnCommand, this);
+    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateCommand, this);
+    return true;
+}
+
+void CMainFrame::BuildMenu() {
+    auto* file = new wxMenu;
+    file->Append(ID_APP_EXIT, U8("アプリケーションの終了(&X)"));
+
+    auto* ope = new wxMenu;
+    ope->Append(ID_GET_SETTINGS, ToWxString(LoadResString(IDS_GET_SETTINGS_USB)));
+    ope->Append(ID_GET_LOG, ToWxString(LoadResString(IDS_GET_LOG_USB)));
+    ope->Append(ID_MANAGE_ADDRESS_LIST, U8("アドレスリストの管理(&A)..."));
+    ope->Append(ID_UPDATE_ADDRESS_LIST, U8("アドレスリストの更新(&F)"));
+    ope->Append(ID_BROWSER, U8("ブラウザ表示(&B)"));
+    ope->Append(ID_SEARCH_DEVICES, U8("ネットワーク内のQuboシリーズ検索(&S)..."));
+    ope->Append(ID_FACTORY_RESET, U8("工場出荷時の設定に戻す (USB通信)(&I)..."));
+
+    auto* help = new wxMenu;
+    help->Append(ID_HELP_TOPICS, U8("ヘルプ(&H)..."));
+    help->Append(ID_OPERATION_GUIDE, U8("操作ガイド(&O)..."));
+    help->Append(ID_APP_ABOUT, U8("バージョン情報(&A)..."));
+
+    auto* bar = new wxMenuBar;
+    bar->Append(file, U8("ファイル(&F)"));
+    bar->Append(ope, U8("操作(&O)"));
+    bar->Append(help, U8("ヘルプ(&H)"));
+    SetMenuBar(bar);
+}
+
+void CMainFrame::UpdateScale() {
+    const int dpi = GetDPI().y > 0 ? GetDPI().y : 96;
+    g_dScaleX = g_dScaleY = ScaleFromDpi(dpi);
+}
+
+void CMainFrame::ApplySizeHints() {
+    UpdateScale();
+    const int minHeight = static_cast<int>(DefaultHeight() * g_dScaleY);
+    const int pinned = PinnedFrameWidth(g_nFrameFixedWidth);
+    // Only the height follows the user while the sheet fixes the width.
+    SetSizeHints(wxSize(pinned > 0 ? pinned : -1, minHeight), wxSize(pinned > 0 ? pinned : -1, -1));
+}
+
+void CMainFrame::SetStatusText(std::u16string_view text) {
+    if (g_pMainFrame && g_pMainFrame->GetStatusBar()) g_pMainFrame->SetStatusText(ToWxString(text), 0);
+}
+
+void CMainFrame::PlaceFromProfile() {
+    UpdateScale();
+    wxConfigBase* cfg = wxConfigBase::Get(false);
+    StoredPlacement stored{ReadInt(cfg, "left"), ReadInt(cfg, "top"), ReadInt(cfg, "right"), ReadInt(cfg, "bottom")};
+    const FrameRect rc =
+        PlacementOnShow(stored, DefaultWidth(), DefaultHeight(), g_dScaleX, g_dScaleY, g_nFrameFixedWidth);
+    SetSize(rc.left, rc.top, rc.Width(), rc.Height(), wxSIZE_ALLOW_MINUS_ONE);
+    const wxRect client = GetClientRect();
+    g_rcFrameClient = FrameRect{client.x, client.y, client.GetRight() + 1, client.GetBottom() + 1};
+}
+
+void CMainFrame::SavePlacement() {
+    wxConfigBase* cfg = wxConfigBase::Get(false);
+    if (!cfg) return;
+    const wxRect r = GetRect();
+    const FrameRect window{r.x, r.y, r.x + r.width, r.y + r.height};
+    const wxRect screen = wxDisplay(wxDisplay::GetFromWindow(this) == wxNOT_FOUND
+                                        ? 0u
+                                        : static_cast<unsigned>(wxDisplay::GetFromWindow(this)))
+                              .GetGeometry();
+    const int check = CheckPlacement(window, IsMaximized(), IsIconized(), screen.width, screen.height);
+    const FrameRect save =
+        PlacementToSave(window, check, DefaultWidth(), DefaultHeight(), g_dScaleX, g_dScaleY, g_nFrameFixedWidth);
+    cfg->Write("/MainFrame/Max", 0L);
+    cfg->Write("/MainFrame/left", static_cast<long>(save.left));
+    cfg->Write("/MainFrame/top", static_cast<long>(save.top));
+    cfg->Write("/MainFrame/right", static_cast<long>(save.right));
+    cfg->Write("/MainFrame/bottom", static_cast<long>(save.bottom));
+    cfg->Flush();
+}
+
+void CMainFrame::RestoreAndRaise() {
+    ++m_nRaiseRequests;
+    if (IsIconized()) Iconize(false);
+    Raise();
+}
+
+void CMainFrame::OnClose(wxCloseEvent& event) {
+    if (m_pView && m_pView->ConfirmClose() == 0 && event.CanVeto()) {
+        // The user keeps the program, or the view closes it once its work has ended.
+        event.Veto();
+        return;
+    }
+    if (m_pView) m_pView->DestroyProgress();
+    SavePlacement();
+    Destroy();
+}
+
+void CMainFrame::OnSize(wxSizeEvent& event) {
+    event.Skip();
+    const wxRect client = GetClientRect();
+    g_rcFrameClient = FrameRect{client.x, client.y, client.GetRight() + 1, client.GetBottom() + 1};
+}
+
+void CMainFrame::OnCommand(wxCommandEvent& event) {
+    switch (event.GetId()) {
+    case ID_APP_EXIT:
+        Close();
+        break;
+    case ID_GET_SETTINGS:
+        if (m_pView) m_pView->OnGetSettings();
+        break;
+    case ID_FACTORY_RESET:
+        if (m_pView) m_pView->OnFactoryReset();
+        break;
+    case ID_APP_ABOUT:
+        if (m_pView) m_pView->OnAppAbout();
+        break;
+    default:
+        event.Skip();
+        break;
+    }
+}
+
+void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event) {
+    const bool idle = g_bCommIdle.load() == 1;
+    const bool lan = IsLanTab(m_pView);
+    switch (event.GetId()) {
+    case ID_GET_SETTINGS:
+        event.SetText(ToWxString(LoadResString(lan ? IDS_GET_SETTINGS_LAN : IDS_GET_SETTINGS_USB)));
+        event.Enable(idle);
+        break;
+    case ID_GET_LOG:
+        event.SetText(ToWxString(LoadResString(lan ? IDS_GET_LOG_LAN : IDS_GET_LOG_USB)));
+        event.Enable(idle);
+        break;
+    case ID_MANAGE_ADDRESS_LIST:
+    case ID_FACTORY_RESET:
+        event.Enable(idle);
+        break;
+    case ID_UPDATE_ADDRESS_LIST:
+    case ID_BROWSER:
+        event.Enable(lan);
+        break;
+    case ID_SEARCH_DEVICES:
+        event.Enable(g_bSearching.load() != 1);
+        break;
+    default:
+        event.Skip();
+        break;
+    }
+}

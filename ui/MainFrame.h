@@ -1,0 +1,76 @@
+#pragma once
+// The main window: menu 128, a one-pane status bar, the placement kept in the
+// profile section "MainFrame", and the view's say before it closes.
+
+#include <wx/frame.h>
+
+#include <string_view>
+
+// What the frame asks of the view.
+class IMainFrameView {
+public:
+    virtual ~IMainFrameView() = default;
+    // 1 when the frame may close now.
+    virtual int ConfirmClose() = 0;
+    // 0 USB tab, 1 LAN tab.
+    virtual int GetTransport() const = 0;
+    virtual void OnGetSettings() = 0;
+    virtual void OnFactoryReset() = 0;
+    virtual void OnAppAbout() = 0;
+    // The frame is going: the progress box goes first.
+    virtual void DestroyProgress() = 0;
+};
+
+// Menu commands: the program's command ids, kept below wx's limit of 0x7FFF.
+constexpr int MenuCommandId(int command) { return command & 0x7FFF; }
+enum : int {
+    ID_APP_EXIT = MenuCommandId(57665),
+    ID_APP_ABOUT = MenuCommandId(57664),
+    ID_GET_SETTINGS = MenuCommandId(32832),
+    ID_GET_LOG = MenuCommandId(32833),
+    ID_MANAGE_ADDRESS_LIST = MenuCommandId(32775),
+    ID_UPDATE_ADDRESS_LIST = MenuCommandId(32823),
+    ID_BROWSER = MenuCommandId(32828),
+    ID_SEARCH_DEVICES = MenuCommandId(32782),
+    ID_FACTORY_RESET = MenuCommandId(32791),
+    ID_HELP_TOPICS = MenuCommandId(32795),
+    ID_OPERATION_GUIDE = MenuCommandId(32797),
+};
+
+class CMainFrame : public wxFrame {
+public:
+    CMainFrame();
+    ~CMainFrame() override;
+    bool Create(const wxString& title);
+
+    void SetView(IMainFrameView* view) { m_pView = view; }
+
+    // Status-bar pane 0 of the frame, from anywhere on the user-interface thread.
+    using wxFrame::SetStatusText;
+    static void SetStatusText(std::u16string_view text);
+
+    // Placement from the profile; called just before the frame is first shown.
+    void PlaceFromProfile();
+    // Placement into the profile; called when the frame goes.
+    void SavePlacement();
+    // The size limits: the minimum height and, once the settings sheet has
+    // one, the fixed width.
+    void ApplySizeHints();
+
+    // Another start asked for this window.
+    void RestoreAndRaise();
+    int GetRaiseRequests() const { return m_nRaiseRequests; }
+
+private:
+    void BuildMenu();
+    void UpdateScale();
+    void OnClose(wxCloseEvent& event);
+    void OnSize(wxSizeEvent& event);
+    void OnCommand(wxCommandEvent& event);
+    void OnUpdateCommand(wxUpdateUIEvent& event);
+
+    IMainFrameView* m_pView = nullptr;
+    int m_nRaiseRequests = 0;
+};
+
+extern CMainFrame* g_pMainFrame;

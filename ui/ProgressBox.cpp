@@ -1,0 +1,57 @@
+#include "ui/ProgressBox.h"
+
+#include <wx/button.h>
+#include <wx/sizer.h>
+
+#include "ui/AppFont.h"
+#include "ui/WxText.h"
+
+bool CDspMessage::Create(wxWindow* parent, wxWindow* centreOn) {
+    // A caption bar without text, like the box has always had.
+    if (!wxDialog::Create(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxCAPTION | wxCLOSE_BOX))
+        return false;
+    // 209 x 59 dialog units; the text 195 x 27 units.
+    const wxSize textSize = ConvertDialogToPixels(wxSize(195, 27));
+    m_text = new wxStaticText(this, 1075, wxEmptyString, wxDefaultPosition, textSize,
+                              wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
+    auto* button = new wxButton(this, wxID_OK, wxString::FromUTF8("閉じる"));
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(m_text, 1, wxEXPAND | wxALL, ConvertDialogToPixels(wxSize(7, 0)).x);
+    sizer->Add(button, 0, wxALIGN_CENTRE_HORIZONTAL | wxBOTTOM, ConvertDialogToPixels(wxSize(0, 4)).y);
+    SetSizer(sizer);
+    SetClientSize(ConvertDialogToPixels(wxSize(209, 59)));
+    if (g_fontApp.IsOk()) {
+        m_text->SetFont(g_fontApp);
+        button->SetFont(g_fontApp);
+    }
+    Bind(wxEVT_CLOSE_WINDOW, &CDspMessage::OnClose, this);
+    button->Bind(wxEVT_BUTTON, &CDspMessage::OnCloseButton, this);
+    if (centreOn && centreOn->IsShownOnScreen()) CentreOn(centreOn);
+    return true;
+}
+
+void CDspMessage::SetMessage(std::u16string_view text) {
+    m_text->SetLabel(ToWxString(text));
+    Layout();
+}
+
+wxString CDspMessage::GetMessage() const { return m_text->GetLabel(); }
+
+void CDspMessage::CentreOn(const wxWindow* window) {
+    const wxRect rc = window->GetScreenRect();
+    const wxSize box = GetSize();
+    // Integer halves, even when the window lies partly off the screen.
+    Move(rc.x + rc.width / 2 - box.x / 2, rc.y + rc.height / 2 - box.y / 2);
+}
+
+// The box is only hidden; the work that owns it goes on and may show it again.
+void CDspMessage::OnClose(wxCloseEvent& event) {
+    if (event.CanVeto()) {
+        event.Veto();
+        Hide();
+        return;
+    }
+    Destroy();
+}
+
+void CDspMessage::OnCloseButton(wxCommandEvent&) { Hide(); }

@@ -1,0 +1,26 @@
+#pragma once
+// The small modeless box that shows one line while an exchange or a search
+// runs. Its close button only hides it; its owner destroys it.
+
+#include <wx/dialog.h>
+#include <wx/stattext.h>
+
+#include <string_view>
+
+class CDspMessage : public wxDialog {
+public:
+    CDspMessage() = default;
+    // Creates the box hidden, centred on centreOn (the window that runs the work).
+    bool Create(wxWindow* parent, wxWindow* centreOn);
+
+    void SetMessage(std::u16string_view text);
+    wxString GetMessage() const;
+    // Moves the box, keeping its size, so that its centre is the window's centre.
+    void CentreOn(const wxWindow* window);
+
+private:
+    void OnClose(wxCloseEvent& event);
+    void OnCloseButton(wxCommandEvent& event);
+
+    wxStaticText* m_text = nullptr;
+};
