@@ -1,0 +1,288 @@
+// The event-log window under a display (CI: xvfb-run): it reads a simulated
+// device by itself, shows the newest entry first, reads again, clears,
+// exports, and keeps its size and column widths in the profile.
+
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/evtloop.h>
+#include <wx/fileconf.h>
+#include <wx/image.h>
+#include <wx/init.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "eventlog/LogDspLogic.h"
+#include "platform/AtomicFile.h"
+#include "platform/Cp932.h"
+#include "platform/StringTable.h"
+#include "tests/comm/CommTestRig.h"
+#include "ui/MessageBox.h"
+#include "ui/ProgressBox.h"
+#include "ui/WxText.h"
+#include "ui/EventLogWnd.h"
+
+namespace fs = std::filesystem;
+using commtest::SimDevice;
+using commtest::TempFolder;
+
+namespace {
+
+void PumpOnce() {
+    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) loop->YieldFor(wxEVT_CATEGORY_ALL);
+}
+
+// Pumps until done() holds or the time is up; returns done().
+bool PumpUntil(const std::function<bool()>& done, int ms = 10000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done() && std::chrono::steady_clock::now() < end) {
+        PumpOnce();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return done();
+}
+
+void Pump(int ms) {
+    PumpUntil([] { return false; }, ms);
+}
+
+std::string U8(const wxString& s) { return s.utf8_string(); }
+std::string Res(uint32_t id) { return qubo::cp932::ToUtf8(LoadResString(id)); }
+
+bool SaveScreen(const wxRect& r, const fs::path& file) {
+    wxBitmap shot(r.width, r.height);
+    {
+        wxScreenDC screen;
+        wxMemoryDC mem(shot);
+        mem.Blit(0, 0, r.width, r.height, &screen, r.x, r.y);
+    }
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxInitAllImageHandlers();
+    return shot.SaveFile(wxString::FromUTF8(file.string()), wxBITMAP_TYPE_PNG);
+}
+
+void Click(wxWindow* wnd, int id) {
+    wxCommandEvent e(wxEVT_BUTTON, id);
+    e.SetEventObject(wnd->FindWindow(id));
+    wnd->GetEventHandler()->ProcessEvent(e);
+}
+
+class GuiEventLog : public ::testing::Test {
+protected:
+    TempFolder ports{"QUBO_USB_PORTS_DIR"};
+    TempFolder home;
+    CQuboDocData doc;
+    commtest::FakeHost viewHost;
+    CQuboViewComm view{viewHost, doc};
+    CViewLogLink link{view, viewHost, doc};
+    CLogDsp* wnd = nullptr;
+    fs::path configFile;
+    std::vector<std::string> messages;
+    bool answerYes = true;
+
+    void SetUp() override {
+        viewHost.onPump = PumpOnce;
+        g_bCommIdle = 1;
+        configFile = home.Path() / "profile.ini";
+        OpenConfig();
+        SetMessageBoxHook([this](const wxString& text, const wxString&, long style) {
+            messages.push_back(U8(text));
+            if (style & wxYES_NO) return answerYes ? wxYES : wxNO;
+            return wxOK;
+        });
+    }
+    void TearDown() override {
+        if (wnd) wnd->Destroy();
+        wnd = nullptr;
+        Pump(50);
+        SetMessageBoxHook({});
+        CLogDsp::SetSaveFileHook({});
+        delete wxConfigBase::Set(nullptr);
+    }
+
+    // The profile as the program opens it: a file, read anew.
+    void OpenConfig() {
+        delete wxConfigBase::Set(new wxFileConfig("QuboTest", "Norvane", wxString::FromUTF8(configFile.string()),
+                                                  wxEmptyString, wxCONFIG_USE_LOCAL_FILE));
+    }
+
+    std::unique_ptr<SimDevice> Plug(bool lan) {
+        auto d = std::make_unique<SimDevice>(devsim::Model::A1, lan, ports.Path(), "qubo");
+        EXPECT_TRUE(d->Start());
+        d->Dev().ClearEvents();
+        return d;
+    }
+
+    // Opens the window as an owner does and waits for its own first read.
+    void Open(int transport, SimDevice& d) {
+        if (transport == kTransportUsb) view.m_dwUsbSerial = d.Serial();
+        ASSERT_TRUE(OpenLogWindow(nullptr, wnd, &link, transport, u"127.0.0.1", d.Port(), u"qubo"));
+        ASSERT_TRUE(wnd->IsShown());
+        ASSERT_TRUE(PumpUntil([&] { return !d.Lines().empty() && g_bCommIdle.load() == 1 && !wnd->GetProgress(); }));
+        Pump(50);
+    }
+
+    std::string Cell(long row, long column) const { return U8(wnd->GetList()->GetItemText(row, column)); }
+};
+
+}  // namespace
+
+TEST_F(GuiEventLog, UsbWindowReadsByItselfNewestFirstAndExports) {
+    auto d = Plug(false);
+    d->Dev().AddEvent(0, "Power ON", 1330563900);
+    d->Dev().AddEvent(1, "WUINF NAME=\x83\x8d\x83\x4f", 1330563960);
+    d->Dev().AddEvent(6, "LAN link up", 1330564020);
+    d->Dev().AddEvent(3, "", 1330564080);
+    d->Dev().SetLogRecordsPerReply(3);
+    doc.m_usbEdit.DTIM.FORM = 3;  // Mon-DD-YYYY
+
+    Open(kTransportUsb, *d);
+    EXPECT_EQ(U8(wnd->GetTitle()), Res(IDS_LOG_TITLE));
+    const std::string s = d->Dev().SerialText();
+    EXPECT_EQ(d->Lines(), (std::vector<std::string>{s + " usb ELOGS MODE=0 ACT=0 TIME=0",
+                                                    s + " usb ELOGS MODE=0 ACT=1 TIME=0",
+                                                    s + " usb ELOGS MODE=0 ACT=1 TIME=0"}));
+    ASSERT_EQ(wnd->GetList()->GetItemCount(), 4);
+    const uint32_t headers[3] = {IDS_LOG_COL_TIME, IDS_LOG_COL_KIND, IDS_LOG_COL_TEXT};
+    for (int c = 0; c < 3; ++c) {
+        wxListItem column;
+        column.SetMask(wxLIST_MASK_TEXT);
+        ASSERT_TRUE(wnd->GetList()->GetColumn(c, column));
+        EXPECT_EQ(U8(column.GetText()), Res(headers[c]));
+    }
+    const std::vector<std::vector<std::string>> rows = {
+        {"Mar-01-2012 01:08:00", "", ""},
+        {"Mar-01-2012 01:07:00", "LAN", "LAN link up"},
+        {"Mar-01-2012 01:06:00", "Command", "WUINF NAME=ログ"},
+        {"Mar-01-2012 01:05:00", "System", "Power ON"},
+    };
+    for (long r = 0; r < 4; ++r)
+        for (long c = 0; c < 3; ++c) EXPECT_EQ(Cell(r, c), rows[r][c]) << r << "," << c;
+    EXPECT_TRUE(wnd->FindWindow(IDC_LOG_EXPORT)->IsEnabled());
+    EXPECT_TRUE(messages.empty());
+
+    // Screenshot for a person to look at.
+    wnd->Raise();
+    Pump(300);
+    EXPECT_TRUE(SaveScreen(wnd->GetScreenRect(), fs::path(QUBO_SHOT_DIR) / "gui_eventlog.png"));
+
+    // Export: oldest first, CP932, CRLF; a name without extension gets ".txt".
+    const fs::path file = home.Path() / "device-log";
+    CLogDsp::SetSaveFileHook([&](wxWindow*) { return wxString::FromUTF8(file.string()); });
+    Click(wnd, IDC_LOG_EXPORT);
+    std::string bytes;
+    ASSERT_TRUE(qubo::platform::ReadWholeFile(home.Path() / "device-log.txt", bytes));
+    EXPECT_EQ(bytes,
+              "Mar-01-2012 01:05:00 SYS Power ON\r\n"
+              "Mar-01-2012 01:06:00 CMD WUINF NAME=\x83\x8d\x83\x4f\r\n"
+              "Mar-01-2012 01:07:00 LAN LAN link up\r\n"
+              "Mar-01-2012 01:08:00 --- \r\n");
+}
+
+TEST_F(GuiEventLog, LanWindowReadsAgainClearsAndHasNothingToSave) {
+    auto d = Plug(true);
+    d->Dev().AddEvent(0, "first", 1000);
+    Open(kTransportLan, *d);
+    EXPECT_EQ(U8(wnd->GetTitle()), Res(IDS_LOG_TITLE) + " - 127.0.0.1(" + std::to_string(d->Port()) + ")");
+    ASSERT_EQ(wnd->GetList()->GetItemCount(), 1);
+
+    d->Dev().AddEvent(6, "second", 2000);
+    d->ClearLog();
+    Click(wnd, IDC_LOG_GET);
+    ASSERT_EQ(wnd->GetList()->GetItemCount(), 2);
+    EXPECT_EQ(Cell(0, 2), "second");
+    EXPECT_EQ(d->Lines().size(), 2u);
+
+    // Clear: asked, sent, "通信成功"; the rows stay until the next read.
+    d->ClearLog();
+    Click(wnd, IDC_LOG_CLEAR);
+    EXPECT_EQ(messages, (std::vector<std::string>{Res(IDS_LOG_ASK_CLEAR), Res(IDS_LOG_COMM_DONE)}));
+    EXPECT_EQ(d->Lines(), std::vector<std::string>{d->Dev().SerialText() + " lan ELOGS MODE=1"});
+    EXPECT_EQ(wnd->GetList()->GetItemCount(), 2);
+
+    Click(wnd, IDC_LOG_GET);
+    EXPECT_EQ(wnd->GetList()->GetItemCount(), 0);
+    messages.clear();
+    bool asked = false;
+    CLogDsp::SetSaveFileHook([&](wxWindow*) {
+        asked = true;
+        return wxString();
+    });
+    Click(wnd, IDC_LOG_EXPORT);
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(messages, std::vector<std::string>{Res(IDS_LOG_NOTHING_TO_SAVE)});
+}
+
+TEST_F(GuiEventLog, GetWhileBusyEmptiesTheListAndSendsNothing) {
+    auto d = Plug(false);
+    d->Dev().AddEvent(0, "one", 1000);
+    Open(kTransportUsb, *d);
+    ASSERT_EQ(wnd->GetList()->GetItemCount(), 1);
+    d->ClearLog();
+    g_bCommIdle = 0;
+    Click(wnd, IDC_LOG_GET);
+    g_bCommIdle = 1;
+    EXPECT_EQ(wnd->GetList()->GetItemCount(), 0);
+    EXPECT_EQ(messages, std::vector<std::string>{Res(IDS_LOG_COMM_BUSY)});
+    EXPECT_TRUE(d->Lines().empty());
+}
+
+TEST_F(GuiEventLog, SizeAndColumnsSurviveReopening) {
+    auto d = Plug(false);
+    d->Dev().AddEvent(0, "one", 1000);
+    Open(kTransportUsb, *d);
+    // Defaults first.
+    EXPECT_EQ(wnd->GetSize(), wxSize(600, 600));
+    EXPECT_EQ(wnd->GetList()->GetColumnWidth(0), 150);
+    EXPECT_EQ(wnd->GetList()->GetColumnWidth(1), 90);
+    EXPECT_EQ(wnd->GetList()->GetColumnWidth(2), 300);
+
+    wnd->SetSize(720, 480);
+    wnd->GetList()->SetColumnWidth(0, 171);
+    wnd->GetList()->SetColumnWidth(1, 66);
+    wnd->GetList()->SetColumnWidth(2, 222);
+    Pump(200);
+    // The list follows the window, less 50 pixels at the bottom; 閉じる keeps 10 pixels off the corner.
+    const wxSize client = wnd->GetClientSize();
+    EXPECT_EQ(wnd->GetList()->GetRect(), wxRect(0, 0, client.x, client.y - 50));
+    const wxRect ok = wnd->FindWindow(wxID_OK)->GetRect();
+    EXPECT_EQ(ok.GetRight() + 1, client.x - 10);
+    EXPECT_EQ(ok.GetBottom() + 1, client.y - 10);
+    EXPECT_EQ(wnd->FindWindow(IDC_LOG_GET)->GetRect().GetRight() + 1, ok.x - 10);
+    EXPECT_EQ(wnd->FindWindow(IDC_LOG_EXPORT)->GetPosition().x, 10);
+    const wxSize outer = wnd->GetSize();
+
+    // The close button hides the window and keeps the layout.
+    Click(wnd, wxID_OK);
+    EXPECT_FALSE(wnd->IsShown());
+    wxConfigBase::Get()->Flush();
+
+    // A fresh profile object reads the file again.
+    OpenConfig();
+    wxConfigBase* cfg = wxConfigBase::Get();
+    EXPECT_EQ(cfg->ReadLong("/Settings/LogWinWidth", 0), outer.x);
+    EXPECT_EQ(cfg->ReadLong("/Settings/LogWinHeight", 0), outer.y);
+    EXPECT_EQ(cfg->ReadLong("/Settings/LogColumn1", 0), 171);
+    EXPECT_EQ(cfg->ReadLong("/Settings/LogColumn2", 0), 66);
+    EXPECT_EQ(cfg->ReadLong("/Settings/LogColumn3", 0), 222);
+
+    // The owner opens another window: it takes the saved layout.
+    d->ClearLog();
+    Open(kTransportUsb, *d);
+    EXPECT_EQ(wnd->GetSize(), outer);
+    EXPECT_EQ(wnd->GetList()->GetColumnWidth(0), 171);
+    EXPECT_EQ(wnd->GetList()->GetColumnWidth(1), 66);
+    EXPECT_EQ(wnd->GetList()->GetColumnWidth(2), 222);
+
+    // The title-bar close saves too.
+    wnd->SetSize(650, 500);
+    Pump(100);
+    const wxSize again = wnd->GetSize();
+    wnd->Close();
+    EXPECT_FALSE(wnd->IsShown());
+    EXPECT_EQ(wxConfigBase::Get()->ReadLong("/Settings/LogWinWidth", 0), again.x);
+}

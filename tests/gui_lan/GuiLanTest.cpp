@@ -1,0 +1,443 @@
+// The device search dialog, the address-list dialogs and the password dialog
+// in real windows. The process runs in a private network namespace (see
+// GuiLanMain.cpp); the search dialog's devices answer over a veth pair made
+// inside it.
+
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <wx/app.h>
+#include <wx/config.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/evtloop.h>
+#include <wx/fileconf.h>
+#include <wx/image.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "comm/CommWait.h"
+#include "devsim/udp/UdpResponder.h"
+#include "lan/AddressListEdit.h"
+#include "store/AddressList.h"
+#include "udpsearch/NvUdpSearch.h"
+#include "ui/DlgAddrList.h"
+#include "ui/DlgDeviceSearch.h"
+#include "ui/DlgPasswd.h"
+#include "ui/MessageBox.h"
+#include "ui/WxText.h"
+
+extern char** environ;
+extern struct stat g_hostNetNs;
+
+namespace {
+
+std::string U8(const wxString& s) { return s.ToStdString(wxConvUTF8); }
+
+void Pump(int ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+        wxTheApp->ProcessPendingEvents();
+        wxYield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+// The window at a fixed place, drawn, then that part of the screen as PNG in
+// the build folder, for a person to look at.
+bool SaveScreen(wxWindow* window, const char* name) {
+    window->Move(10, 10);
+    window->Show();
+    window->Raise();
+    window->Refresh();
+    window->Update();
+    Pump(400);
+    const wxRect r = window->GetScreenRect();
+    wxBitmap shot(r.width, r.height);
+    {
+        wxScreenDC screen;
+        wxMemoryDC mem(shot);
+        mem.Blit(0, 0, r.width, r.height, &screen, r.x, r.y);
+    }
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxInitAllImageHandlers();
+    return shot.SaveFile(std::string(QUBO_SHOT_DIR) + "/" + name, wxBITMAP_TYPE_PNG);
+}
+
+// Never outside the namespace this process made for itself.
+bool InPrivateNamespace() {
+    struct stat self {};
+    return g_hostNetNs.st_ino != 0 && ::stat("/proc/thread-self/ns/net", &self) == 0 &&
+           (self.st_ino != g_hostNetNs.st_ino || self.st_dev != g_hostNetNs.st_dev);
+}
+
+bool RunIp(std::vector<std::string> args) {
+    if (!InPrivateNamespace()) return false;
+    args.insert(args.begin(), "ip");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (::posix_spawnp(&pid, "ip", nullptr, nullptr, argv.data(), environ) != 0) return false;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+class GuiLan : public ::testing::Test {
+protected:
+    std::filesystem::path dir;
+    std::vector<std::string> boxes;
+
+    void SetUp() override {
+        std::string t = (std::filesystem::temp_directory_path() / "qubo-guilan-XXXXXX").string();
+        ASSERT_NE(mkdtemp(t.data()), nullptr);
+        dir = t;
+        delete wxConfigBase::Set(new wxFileConfig("Qubo_ZodozozUvo", "", wxString::FromUTF8((dir / "profile.ini").string()),
+                                                  "", wxCONFIG_USE_LOCAL_FILE));
+        SetAddressListFile(dir / "AddrList.dat");
+        SetMessageBoxHook([this](const wxString& text, const wxString&, long) {
+            boxes.push_back(U8(text));
+            return wxOK;
+        });
+        SetUiPump([] {
+            if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) loop->YieldFor(wxEVT_CATEGORY_ALL);
+        });
+    }
+    void TearDown() override {
+        // Gone windows leave the screen before the next test's screenshot.
+        Pump(200);
+        SetUiPump({});
+        SetMessageBoxHook({});
+        COpeSearch::SetBrowserHook({});
+        SetAddressListFile({});
+        delete wxConfigBase::Set(nullptr);
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    long Profile(const char* key, long def) {
+        long v = def;
+        wxConfigBase::Get()->Read(key, &v, def);
+        return v;
+    }
+};
+
+TEST_F(GuiLan, PasswordDialogHidesThePasswordAndStoresTheOption) {
+    wxConfigBase::Get()->Write("/Settings/PasswdOpt", 1L);
+    CPasswdDlg dlg(nullptr);
+    EXPECT_TRUE(dlg.GetOptionBox()->GetValue());
+    EXPECT_TRUE(dlg.GetPasswdEdit()->HasFlag(wxTE_PASSWORD));
+    dlg.GetPasswdEdit()->ChangeValue(wxString::FromUTF8("s3cret"));
+    dlg.Show();
+    Pump(200);
+    ASSERT_TRUE(SaveScreen(&dlg, "gui_lan_password.png"));
+    dlg.GetOptionBox()->SetValue(false);
+    dlg.OnOK();
+    EXPECT_EQ(dlg.m_strPasswd, u"s3cret");
+    EXPECT_EQ(Profile("/Settings/PasswdOpt", -1), 0);
+    EXPECT_EQ(dlg.GetReturnCode(), wxID_OK);
+
+    CPasswdDlg again(nullptr);
+    EXPECT_FALSE(again.GetOptionBox()->GetValue());
+    again.OnOK();  // an empty password is taken
+    EXPECT_EQ(again.m_strPasswd, u"");
+    dlg.Hide();
+}
+
+TEST_F(GuiLan, AddressDialogChecksAndKeepsWhatWasEntered) {
+    CRegiListAdd dlg(nullptr);
+    dlg.m_strCaption = u"追加";
+    dlg.InitFromMembers();
+    EXPECT_EQ(U8(dlg.GetTitle()), "追加");
+    EXPECT_EQ(U8(dlg.GetPortEdit()->GetValue()), "62500");
+    EXPECT_TRUE(dlg.GetPasswdEdit()->HasFlag(wxTE_PASSWORD));
+
+    struct Step {
+        const char* address;
+        const char* port;
+        const char* password;
+        const char* message;  // empty: accepted
+    };
+    const Step steps[] = {
+        {"", "62500", "", "入力が間違っています。"},
+        {"192.168.1.5", "0", "", "入力が間違っています。"},
+        {"192.168.1.5", "62500", "0123456789abcdef0123456789abcdefＡ", "パスワードは半角英数字で64文字以下です。"},
+        {"192.168.1.5", "62501", "pw", ""},
+    };
+    for (const Step& s : steps) {
+        boxes.clear();
+        dlg.GetAddressEdit()->ChangeValue(wxString::FromUTF8(s.address));
+        dlg.GetPortEdit()->ChangeValue(wxString::FromUTF8(s.port));
+        dlg.GetPasswdEdit()->ChangeValue(wxString::FromUTF8(s.password));
+        const bool ok = dlg.OnOK();
+        EXPECT_EQ(ok, *s.message == 0) << s.address << " " << s.port;
+        if (*s.message) {
+            EXPECT_EQ(boxes, std::vector<std::string>{s.message});
+            EXPECT_EQ(U8(dlg.GetAddressEdit()->GetValue()), s.address) << "the entry stays";
+        }
+    }
+    EXPECT_EQ(dlg.m_strAddress, u"192.168.1.5");
+    EXPECT_EQ(dlg.m_nPort, 62501);
+    EXPECT_EQ(dlg.m_strPasswd, u"pw");
+    dlg.Show();
+    Pump(200);
+    ASSERT_TRUE(SaveScreen(&dlg, "gui_lan_address.png"));
+    dlg.Hide();
+}
+
+std::vector<AddressListEntry> Entries(const std::vector<std::pair<std::u16string, int32_t>>& rows) {
+    std::vector<AddressListEntry> list;
+    for (const auto& [address, port] : rows) {
+        AddressListEntry e;
+        e.SetAddress(address);
+        e.nPort = port;
+        list.push_back(e);
+    }
+    return list;
+}
+
+std::vector<std::string> Shown(const CRegiList& dlg) {
+    std::vector<std::string> v;
+    for (long i = 0; i < dlg.GetList()->GetItemCount(); ++i)
+        v.push_back(U8(dlg.GetList()->GetItemText(i, 0)) + ":" + U8(dlg.GetList()->GetItemText(i, 1)));
+    return v;
+}
+
+// A point of the rows' area that lies on the row.
+wxPoint PointOnRow(const CRegiList& dlg, long row) {
+    for (int y = 0; y < dlg.GetRowsWindow()->GetClientSize().y; ++y) {
+        int flags = 0;
+        if (dlg.GetList()->HitTest(wxPoint(10, y), flags) == row) return wxPoint(10, y + 3);
+    }
+    return wxPoint(-1, -1);
+}
+
+TEST_F(GuiLan, AddressListDialogAddsMovesAndSaves) {
+    ASSERT_EQ(SaveAddressList(Entries({{u"10.0.0.1", 62500}, {u"10.0.0.2", 62500}, {u"logger.example", 8000}})), 1);
+    int refreshes = 0;
+    CRegiList dlg(nullptr, u"10.0.0.2", 62500);
+    dlg.SetRefreshAddressLists([&] { ++refreshes; });
+    EXPECT_EQ(Shown(dlg), (std::vector<std::string>{"10.0.0.1:62500", "10.0.0.2:62500", "logger.example:8000"}));
+    EXPECT_EQ(dlg.GetList()->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED), 1);
+    EXPECT_FALSE(dlg.GetOptionBox()->GetValue());
+
+    // The address dialog answers twice: first an address that is listed, then another port.
+    int runs = 0;
+    std::vector<std::string> seen;
+    dlg.SetAddDialogRunner([&](CRegiListAdd& add) {
+        seen.push_back(U8(add.GetAddressEdit()->GetValue()) + ":" + U8(add.GetPortEdit()->GetValue()));
+        if (++runs == 1) {
+            add.GetAddressEdit()->ChangeValue("10.0.0.1");
+            add.GetPortEdit()->ChangeValue("62500");
+        } else {
+            add.GetPortEdit()->ChangeValue("62501");
+        }
+        add.GetPasswdEdit()->ChangeValue("pw");
+        return add.OnOK() ? wxID_OK : wxID_CANCEL;
+    });
+    dlg.OnAdd();
+    EXPECT_EQ(boxes, std::vector<std::string>{"このアドレスは登録されています。"});
+    EXPECT_EQ(seen, (std::vector<std::string>{":62500", "10.0.0.1:62500"})) << "opened again with what was entered";
+    EXPECT_EQ(Shown(dlg).back(), "10.0.0.1:62501");
+
+    // Drag the first row onto the third.
+    dlg.Show();
+    Pump(200);
+    const wxPoint onThird = PointOnRow(dlg, 2);
+    ASSERT_GE(onThird.y, 0);
+    dlg.BeginDrag(0);
+    EXPECT_TRUE(dlg.IsDragging());
+    EXPECT_FALSE(dlg.GetChangeButton()->IsEnabled());
+    dlg.DragTo(onThird);
+    dlg.Drop(onThird);
+    EXPECT_FALSE(dlg.IsDragging());
+    EXPECT_EQ(Shown(dlg), (std::vector<std::string>{"10.0.0.2:62500", "10.0.0.1:62500", "logger.example:8000",
+                                                   "10.0.0.1:62501"}));
+    EXPECT_TRUE(dlg.GetChangeButton()->IsEnabled());
+    Pump(100);
+    ASSERT_TRUE(SaveScreen(&dlg, "gui_lan_addrlist.png"));
+
+    dlg.Hide();
+    dlg.GetOptionBox()->SetValue(true);
+    dlg.OnOK();
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(Profile("/Settings/PasswdOpt", -1), 1);
+    std::vector<AddressListEntry> saved;
+    ASSERT_EQ(LoadAddressList(saved), 1);
+    ASSERT_EQ(saved.size(), 4u);
+    EXPECT_EQ(saved[0].GetAddress(), u"10.0.0.2");
+    EXPECT_EQ(saved[3].GetPasswd(), u"pw");
+}
+
+TEST_F(GuiLan, AddressListDropBelowTheLastRowAndOntoItself) {
+    ASSERT_EQ(SaveAddressList(Entries({{u"a", 1}, {u"b", 1}, {u"c", 1}})), 1);
+    CRegiList dlg(nullptr, u"", 0);
+    dlg.Show();
+    Pump(200);
+    wxListCtrl* list = dlg.GetList();
+    const wxPoint onFirst = PointOnRow(dlg, 0);
+    dlg.BeginDrag(0);
+    dlg.Drop(onFirst);
+    EXPECT_EQ(Shown(dlg), (std::vector<std::string>{"a:1", "b:1", "c:1"}));
+    // Below the last row, inside the list: to the end.
+    const wxPoint below(10, dlg.GetRowsWindow()->GetClientSize().y - 4);
+    int flags = 0;
+    ASSERT_EQ(list->HitTest(below, flags), wxNOT_FOUND);
+    dlg.BeginDrag(0);
+    dlg.Drop(below);
+    EXPECT_EQ(Shown(dlg), (std::vector<std::string>{"b:1", "c:1", "a:1"}));
+    // Outside the list: nothing moves.
+    dlg.BeginDrag(0);
+    dlg.Drop(wxPoint(-50, -50));
+    EXPECT_EQ(Shown(dlg), (std::vector<std::string>{"b:1", "c:1", "a:1"}));
+}
+
+TEST_F(GuiLan, AddressListDialogOkWithoutChangeWritesNoFile) {
+    ASSERT_EQ(SaveAddressList(Entries({{u"10.0.0.1", 62500}})), 1);
+    struct stat before {};
+    ASSERT_EQ(::stat((dir / "AddrList.dat").c_str(), &before), 0);
+    int refreshes = 0;
+    CRegiList dlg(nullptr, u"", 0);
+    dlg.SetRefreshAddressLists([&] { ++refreshes; });
+    EXPECT_EQ(dlg.GetList()->GetSelectedItemCount(), 0);
+    dlg.GetOptionBox()->SetValue(true);
+    dlg.OnOK();
+    EXPECT_EQ(refreshes, 0);
+    EXPECT_EQ(Profile("/Settings/PasswdOpt", -1), 1);
+    struct stat after {};
+    ASSERT_EQ(::stat((dir / "AddrList.dat").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+}
+
+TEST_F(GuiLan, AddressListDialogDeletesSelectedRows) {
+    ASSERT_EQ(SaveAddressList(Entries({{u"a", 1}, {u"b", 1}, {u"c", 1}})), 1);
+    CRegiList dlg(nullptr, u"b", 1);
+    dlg.Show();
+    Pump(100);
+    dlg.GetList()->SetItemState(2, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    Pump(50);
+    EXPECT_FALSE(dlg.GetChangeButton()->IsEnabled());  // two rows
+    EXPECT_TRUE(dlg.GetDeleteButton()->IsEnabled());
+    dlg.OnDelete();
+    EXPECT_EQ(Shown(dlg), std::vector<std::string>{"a:1"});
+    EXPECT_FALSE(dlg.GetDeleteButton()->IsEnabled());
+}
+
+// Devices on a veth pair inside this process's own namespace.
+class GuiLanSearch : public GuiLan {
+protected:
+    devsim::UdpResponder responder;
+    void SetUp() override {
+        GuiLan::SetUp();
+        ASSERT_TRUE(InPrivateNamespace());
+        static bool linked = false;
+        if (!linked) {
+            ASSERT_TRUE(RunIp({"link", "add", "q0", "type", "veth", "peer", "name", "q1"}));
+            ASSERT_TRUE(RunIp({"addr", "add", "10.77.0.1/24", "dev", "q0"}));
+            for (const char* a : {"10.77.0.2/24", "10.77.0.10/24", "10.77.0.11/24"})
+                ASSERT_TRUE(RunIp({"addr", "add", a, "dev", "q1"}));
+            ASSERT_TRUE(RunIp({"link", "set", "q0", "up"}));
+            ASSERT_TRUE(RunIp({"link", "set", "q1", "up"}));
+            linked = true;
+        }
+        const std::string log = (dir / "search.log").string();
+        NvUdpSearch_LogSettings(log.c_str());
+        devsim::UdpDevice a;
+        a.serial = 0x00700010;
+        a.ip = "10.77.0.10";
+        a.name = "Lab";
+        a.description = "first floor";
+        a.interfaceName = "q1";
+        devsim::UdpDevice b = a;
+        b.serial = 0x0A2C0011;  // not of the family
+        b.ip = "10.77.0.11";
+        b.port = 8080;
+        b.name = "Other";
+        b.description = "";
+        responder.AddDevice(a);
+        responder.AddDevice(b);
+        std::string error;
+        ASSERT_TRUE(responder.Start(&error)) << error;
+    }
+    void TearDown() override {
+        responder.Stop();
+        NvUdpSearch_LogSettings(nullptr);
+        GuiLan::TearDown();
+    }
+};
+
+std::vector<std::string> Column(wxListCtrl* list, int column) {
+    std::vector<std::string> v;
+    for (long i = 0; i < list->GetItemCount(); ++i) v.push_back(U8(list->GetItemText(i, column)));
+    return v;
+}
+
+TEST_F(GuiLanSearch, SearchFilterSortAndBrowser) {
+    auto* dlg = new COpeSearch;
+    EXPECT_TRUE(dlg->GetSearchDspBox()->GetValue());
+    EXPECT_EQ(dlg->GetList()->GetColumnCount(), 5);
+    wxListItem heading;
+    heading.SetMask(wxLIST_MASK_TEXT);
+    ASSERT_TRUE(dlg->GetList()->GetColumn(4, heading));
+    EXPECT_EQ(U8(heading.GetText()), "機器の説明");
+    dlg->Show();
+    dlg->OnSearch();
+    EXPECT_EQ(Column(dlg->GetList(), 1), std::vector<std::string>{"Lab"});
+    EXPECT_EQ(Column(dlg->GetList(), 0), std::vector<std::string>{"700010"});
+    EXPECT_EQ(Column(dlg->GetList(), 2), std::vector<std::string>{"10.77.0.10"});
+    EXPECT_EQ(Column(dlg->GetList(), 4), std::vector<std::string>{"first floor"});
+
+    // Unchecked: every reply, no new search; stored in the profile.
+    const std::size_t requests = responder.Requests().size();
+    dlg->GetSearchDspBox()->SetValue(false);
+    dlg->OnSearchDspClicked();
+    EXPECT_EQ(Profile("/Settings/SearchDsp", -1), 0);
+    EXPECT_EQ(dlg->GetList()->GetItemCount(), 2);
+    EXPECT_EQ(responder.Requests().size(), requests);
+
+    // The first header click sorts descending.
+    dlg->OnColumnClick(3);
+    EXPECT_EQ(Column(dlg->GetList(), 3), (std::vector<std::string>{"8080", "62501"}));
+    dlg->OnColumnClick(3);
+    EXPECT_EQ(Column(dlg->GetList(), 3), (std::vector<std::string>{"62501", "8080"}));
+
+    std::vector<std::string> urls;
+    COpeSearch::SetBrowserHook([&](const wxString& url) { urls.push_back(U8(url)); });
+    dlg->OnOpenBrowser();  // nothing selected
+    EXPECT_TRUE(urls.empty());
+    dlg->GetList()->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    dlg->OnOpenBrowser();
+    EXPECT_EQ(urls, std::vector<std::string>{"http://10.77.0.11"});
+
+    Pump(200);
+    ASSERT_TRUE(SaveScreen(dlg, "gui_lan_search.png"));
+
+    // The close button only hides the dialog; the results stay.
+    wxCommandEvent close(wxEVT_BUTTON, wxID_OK);
+    dlg->FindWindow(wxID_OK)->GetEventHandler()->ProcessEvent(close);
+    EXPECT_FALSE(dlg->IsShown());
+    EXPECT_EQ(dlg->Logic().m_results.size(), 2u);
+    dlg->Destroy();
+    Pump(50);
+}
+
+TEST_F(GuiLanSearch, NothingFoundShowsTheNoResultRow) {
+    responder.Stop();
+    wxConfigBase::Get()->Write("/Settings/SearchDsp", 0L);
+    auto* dlg = new COpeSearch;
+    EXPECT_FALSE(dlg->GetSearchDspBox()->GetValue());
+    dlg->OnSearch();
+    EXPECT_EQ(Column(dlg->GetList(), 0), std::vector<std::string>{"検索なし"});
+    dlg->Destroy();
+    Pump(50);
+}
+
+}  // namespace
