@@ -1,0 +1,3 @@
+#include "launcher/NvLauncherApp.h"
+
+wxIMPLEMENT_APP(CNvLauncherApp);

@@ -1,0 +1,42 @@
+// The launcher GUI tests' main: wxWidgets with a plain application object,
+// then the tests inside an active event loop.
+
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/image.h>
+#include <wx/init.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+class LauncherTestApp : public wxApp {
+public:
+    bool OnInit() override { return true; }
+};
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
+    if (!std::getenv("DISPLAY")) {
+        std::fprintf(stderr, "no DISPLAY: run under xvfb-run\n");
+        return 1;
+    }
+    wxApp::SetInstance(new LauncherTestApp);
+    int wxArgc = 1;
+    char* wxArgv[] = {argv[0], nullptr};
+    if (!wxEntryStart(wxArgc, wxArgv)) return 1;
+    wxTheApp->SetExitOnFrameDelete(false);
+    wxInitAllImageHandlers();
+    int rc = 0;
+    {
+        wxGUIEventLoop loop;
+        wxEventLoopActivator active(&loop);
+        rc = RUN_ALL_TESTS();
+    }
+    wxEntryCleanup();
+    return rc;
+}
