@@ -1,6 +1,7 @@
+#include "pages/MailFtpPageWnd.h"
 #include "pages/PageWndFactory.h"
 
-// The plain grid window until the page has controls of its own.
 CSettingsPageWnd* CreateSetAlarmWnd(wxWindow* parent, CSettingsPageModel& model) {
+    if (auto* page = dynamic_cast<CMailFtpPage*>(&model)) return new CMailFtpPageWnd(parent, *page);
     return new CSettingsPageWnd(parent, model);
 }

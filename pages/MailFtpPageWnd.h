@@ -1,0 +1,50 @@
+#pragma once
+// The window of the three pages that carry the e-mail/FTP server group: the
+// grid on the left (with the schedule and limit items those pages need) and
+// the group's edits, lists and check box on the right.
+
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <map>
+
+#include "pages/MailFtpPage.h"
+#include "pages/SettingsPageWnd.h"
+
+class CMailFtpPageWnd : public CSettingsPageWnd, public IMailFtpPageView {
+public:
+    CMailFtpPageWnd(wxWindow* parent, CMailFtpPage& model);
+    ~CMailFtpPageWnd() override;
+
+    CMailFtpPage& Page() { return m_page; }
+    // The grid property of an item (this window makes its own).
+    wxPGProperty* PropertyOf(int id) const;
+    wxWindow* Control(int id) const;
+
+    // ---- IPageModelView ----
+    void OnGridBuilt() override;
+    void OnGridChanged() override;
+
+    // ---- IMailFtpPageView ----
+    void ReadControls(CMailFtpPage& page) override;
+    void ShowControls(const CMailFtpPage& page) override;
+    void FocusControl(int id) override;
+
+    // A schedule item's picker set a new text.
+    void OnScheduleChanged(wxPGProperty* p);
+
+private:
+    void BuildGroup(wxSizer* column);
+    wxPGProperty* MakeItemProperty(const CPageItem& item);
+    void SyncItem(const CPageItem& item, wxPGProperty* p);
+    void OnItemChanged(wxPropertyGridEvent& event);
+    void Deliver(wxPGProperty* p);
+
+    CMailFtpPage& m_page;
+    std::map<int, wxPGProperty*> m_items;
+    std::map<int, wxWindow*> m_controls;
+    std::map<int, wxStaticText*> m_labels;
+    bool m_bSyncing = false;
+};

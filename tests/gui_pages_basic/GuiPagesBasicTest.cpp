@@ -1,0 +1,229 @@
+// The device, network and Web Viewer pages in real windows, driven through
+// the grid: the security-mode list hands on its text, key items stay masked,
+// the LAN side greys what cannot change.
+
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/odcombo.h>
+#include <wx/sizer.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "pages/PageWndFactory.h"
+#include "pages/SettingsPages.h"
+#include "platform/Cp932.h"
+#include "tests/pages/TestPages.h"
+#include "ui/WxText.h"
+
+namespace {
+
+void Pump(int ms = 150) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+        wxTheApp->ProcessPendingEvents();
+        wxYield();
+        wxTheApp->ProcessIdle();  // destroys the frames of earlier tests
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+bool SaveWindow(wxWindow* w, const char* file) {
+    // Frames of earlier tests go away only when the loop runs.
+    w->Raise();
+    w->Refresh();
+    Pump(400);
+    const wxRect r = w->GetScreenRect();
+    wxBitmap shot(r.width, r.height);
+    {
+        wxScreenDC screen;
+        wxMemoryDC mem(shot);
+        mem.Blit(0, 0, r.width, r.height, &screen, r.x, r.y);
+    }
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxInitAllImageHandlers();
+    return shot.SaveFile(file, wxBITMAP_TYPE_PNG);
+}
+
+std::string U8(const wxString& s) { return s.ToStdString(wxConvUTF8); }
+wxString W(const char* utf8) { return wxString::FromUTF8(utf8); }
+
+class GuiPagesBasic : public ::testing::Test {
+protected:
+    pagetest::FakeSite site;
+    CQuboDocData doc;
+    std::unique_ptr<CSettingsPageSet> set;
+    wxFrame* frame = nullptr;
+    CSettingsPageWnd* wnd = nullptr;
+
+    void SetUp() override {
+        DeviceParams& p = doc.m_usbEdit;
+        p.m_cModel = kModelB2;
+        p.m_nVariant = 4;
+        p.UINF.NAME = u"Lab-1";
+        p.UINF.CH1 = u"Temp";
+        p.UINF.CH2 = u"Humid";
+        p.NETP.PW = u"secret99";
+        p.DISP.MODE = 3;
+        p.NETP.IP = u"10.0.1.55";
+        p.NETP.MASK = u"255.255.255.0";
+        p.NSRV.SOCPT = 8023;
+        p.NSRV.HTTPPT = 80;
+        p.WLAN.SSID = u"lab-ap";
+        p.WLAN.SEC = 1;
+        p.WLAN.WEP = u"4142434445";
+        p.WEBP.TITLE = u"Greenhouse";
+        p.WEBP.INT = 300;
+        doc.m_lanEdit = p;
+        doc.m_usbRecv = p;
+        doc.m_lanRecv = p;
+    }
+    void TearDown() override {
+        if (frame) frame->Destroy();
+        Pump(50);
+    }
+    CSettingsPageWnd* Show(int transport, int code) {
+        set = std::make_unique<CSettingsPageSet>(transport, &site, &doc);
+        frame = new wxFrame(nullptr, wxID_ANY, "pages", wxDefaultPosition, wxSize(620, 520));
+        CSettingsPageModel& model = set->Page(code);
+        wnd = CreateSettingsPageWnd(frame, model);
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(wnd, 1, wxEXPAND);
+        frame->SetSizer(sizer);
+        frame->Show();
+        model.OnInitDialog();
+        model.OnSetActive();
+        set->ReloadFromDoc();
+        frame->Layout();
+        Pump();
+        return wnd;
+    }
+    // Picks an entry of the open list of a drop-down item, as a click would.
+    void Choose(wxPGProperty* p, const char* text) {
+        wnd->Grid()->SelectProperty(p, true);
+        Pump(50);
+        auto* cb = wxDynamicCast(wnd->Grid()->GetEditorControl(), wxOwnerDrawnComboBox);
+        ASSERT_NE(cb, nullptr);
+        const int index = cb->FindString(W(text));
+        ASSERT_NE(index, wxNOT_FOUND) << text;
+        cb->SetSelection(index);
+        wxCommandEvent ev(wxEVT_COMBOBOX, cb->GetId());
+        ev.SetEventObject(cb);
+        ev.SetInt(index);
+        cb->GetEventHandler()->ProcessEvent(ev);
+        Pump(50);
+    }
+    int Mark(wxPGProperty* p) { return CBasePGCtrl::AsItem(p)->m_nChangeMark; }
+};
+
+TEST_F(GuiPagesBasic, SecurityModeListHandsOnItsTextAndShowsTheKeyItemOfTheMode) {
+    Show(kTransportUsb, PAGE_NETWORK);
+    wxPGProperty* mode = wnd->PropertyOf(CSetNetwork::kSecurity);
+    wxPGProperty* wep = wnd->PropertyOf(CSetNetwork::kWepKey);
+    wxPGProperty* psk = wnd->PropertyOf(CSetNetwork::kPsk);
+    ASSERT_TRUE(mode && wep && psk);
+    EXPECT_EQ(U8(mode->GetValueAsString()), "WEP64");
+    EXPECT_EQ(U8(wep->GetValueAsString()), "*****");
+    EXPECT_TRUE(wep->IsVisible());
+    EXPECT_FALSE(psk->IsVisible());
+
+    Choose(mode, "WEP128(HEX)");
+    auto& model = static_cast<CSetNetwork&>(set->Page(PAGE_NETWORK));
+    EXPECT_EQ(std::get<std::u16string>(*model.Current(CSetNetwork::kSecurity)), u"WEP128(HEX)");
+    EXPECT_EQ(U8(mode->GetValueAsString()), "WEP128(HEX)");
+    EXPECT_EQ(Mark(mode), 1);
+    EXPECT_EQ(Mark(wep), -1);
+    EXPECT_EQ(U8(wep->GetValueAsString()), "*****");  // the kept key, marked until one fits
+    EXPECT_FALSE(model.OnKillActive());
+
+    wnd->Grid()->ChangePropertyValue(wep, W("00112233445566778899aabbcc"));
+    Pump();
+    EXPECT_EQ(Mark(wep), 1);
+    EXPECT_EQ(U8(wep->GetValueAsString()), std::string(26, '*'));
+    EXPECT_TRUE(model.OnKillActive());
+    EXPECT_EQ(doc.m_usbEdit.WLAN.SEC, 2);
+    EXPECT_EQ(doc.m_usbEdit.WLAN.WEP, u"00112233445566778899aabbcc");
+
+    Choose(mode, "WPA2-AES");
+    EXPECT_FALSE(wep->IsVisible());
+    EXPECT_TRUE(psk->IsVisible());
+    EXPECT_EQ(Mark(psk), -1);
+
+    wxPGProperty* channel = wnd->PropertyOf(CSetNetwork::kChannel);
+    ASSERT_NE(channel, nullptr);
+    Choose(channel, "13");
+    EXPECT_EQ(std::get<int32_t>(*model.Current(CSetNetwork::kChannel)), 13);
+
+    wxPGProperty* port = wnd->PropertyOf(CSetNetwork::kTcpPort);
+    wnd->Grid()->ChangePropertyValue(port, W("80a"));
+    Pump();
+    EXPECT_EQ(site.posted.back(), 3110u);
+    EXPECT_EQ(U8(port->GetValueAsString()), "8023");
+    EXPECT_TRUE(SaveWindow(frame, "network_page.png"));
+}
+
+TEST_F(GuiPagesBasic, DhcpOnHidesTheAddressItems) {
+    Show(kTransportUsb, PAGE_NETWORK);
+    wxPGProperty* dhcp = wnd->PropertyOf(CSetNetwork::kDhcp);
+    wxPGProperty* ip = wnd->PropertyOf(CSetNetwork::kIp);
+    EXPECT_TRUE(ip->IsVisible());
+    Choose(dhcp, "ON");
+    EXPECT_FALSE(ip->IsVisible());
+    EXPECT_EQ(Mark(dhcp), 1);
+}
+
+TEST_F(GuiPagesBasic, OverTheLanThePasswordAndAllButTheHttpPortAreGrey) {
+    Show(kTransportLan, PAGE_DEVICE);
+    wxPGProperty* pw = wnd->PropertyOf(CSetGeneral::kPassword);
+    ASSERT_NE(pw, nullptr);
+    EXPECT_FALSE(pw->IsEnabled());
+    EXPECT_TRUE(wnd->PropertyOf(CSetGeneral::kName)->IsEnabled());
+    EXPECT_TRUE(SaveWindow(frame, "device_page_lan.png"));
+    frame->Destroy();
+    frame = nullptr;
+    Pump(50);
+
+    Show(kTransportLan, PAGE_NETWORK);
+    for (int id = CSetNetwork::kDhcp; id <= CSetNetwork::kPsk; ++id)
+        EXPECT_EQ(wnd->PropertyOf(id)->IsEnabled(), id == CSetNetwork::kHttpPort) << id;
+}
+
+TEST_F(GuiPagesBasic, WebViewerPageShowsTheIntervalText) {
+    Show(kTransportUsb, PAGE_BROWSER);
+    wxPGProperty* interval = wnd->PropertyOf(CSetBrowser::kInterval);
+    EXPECT_EQ(U8(interval->GetValueAsString()), "5 min.");
+    Choose(interval, "10 sec.");
+    EXPECT_EQ(doc.m_usbEdit.WEBP.INT, 300);
+    EXPECT_TRUE(set->Page(PAGE_BROWSER).OnKillActive());
+    EXPECT_EQ(doc.m_usbEdit.WEBP.INT, 10);
+    EXPECT_TRUE(SaveWindow(frame, "browser_page.png"));
+}
+
+class BasicPagesTestApp : public wxApp {
+public:
+    bool OnInit() override { return true; }
+};
+
+}  // namespace
+
+// GTK's own caches live as long as the process.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\nleak:libdbus\nleak:libglib\nleak:libgobject\nleak:libgtk\nleak:libgdk\n"
+           "leak:libpango\nleak:libcairo\nleak:libharfbuzz\nleak:libatk\nleak:libgio\n";
+}
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
+    wxApp::SetInstance(new BasicPagesTestApp);
+    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) return 2;
+    const int rc = RUN_ALL_TESTS();
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return rc;
+}

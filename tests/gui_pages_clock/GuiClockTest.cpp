@@ -1,0 +1,277 @@
+// The clock page and the settings overview in real windows, driven through
+// wx calls: the radios and pickers, the clock button against a simulated USB
+// device, the zone chosen in the grid, and the overview's groups and rows.
+
+#include <gtest/gtest.h>
+
+#include <net/if.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <wx/app.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/sizer.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "comm/CommJob.h"
+#include "pages/SetCurTimeWnd.h"
+#include "pages/SetDspListWnd.h"
+#include "store/AddressList.h"
+#include "store/SettingsExport.h"
+#include "tests/comm/CommTestRig.h"
+#include "tests/pages_clock/ClockTestSite.h"
+#include "ui/WxText.h"
+
+namespace {
+
+using clocktest::ClockSite;
+using commtest::SimDevice;
+using commtest::TempFolder;
+
+const std::u16string kBerlin = u"(UTC+01:00) Amsterdam, Berlin, Bern, Rome, Stockholm, Vienna";
+const std::u16string kTokyo = u"(UTC+09:00) Osaka, Sapporo, Tokyo";
+
+void Pump(int ms = 150) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+        wxTheApp->ProcessPendingEvents();
+        wxYield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+bool SaveScreen(const wxRect& r, const char* file) {
+    wxBitmap shot(r.width, r.height);
+    {
+        wxScreenDC screen;
+        wxMemoryDC mem(shot);
+        mem.Blit(0, 0, r.width, r.height, &screen, r.x, r.y);
+    }
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxInitAllImageHandlers();
+    return shot.SaveFile(file, wxBITMAP_TYPE_PNG);
+}
+
+std::string U8(const wxString& s) { return s.ToStdString(wxConvUTF8); }
+
+void Click(wxWindow* w, wxEventType type) {
+    wxCommandEvent e(type, w->GetId());
+    e.SetEventObject(w);
+    w->GetEventHandler()->ProcessEvent(e);
+}
+
+class GuiClock : public ::testing::Test {
+protected:
+    TempFolder ports{"QUBO_USB_PORTS_DIR"};
+    TempFolder home{"HOME"};
+    CQuboDocData doc;
+    ClockSite site;
+    commtest::FakeHost host;
+    CQuboViewComm view{host, doc};
+    std::unique_ptr<SimDevice> dev;
+    CSetCurTime clock;
+    CSetDspList overview;
+    wxFrame* frame = nullptr;
+
+    void SetUp() override {
+        setenv("XDG_CONFIG_HOME", (home.Path() / ".config").c_str(), 1);
+        std::filesystem::create_directories(GetSettingsTextPath().parent_path());
+        SetAddressListFile(home.Path() / "AddrList.dat");
+        g_pDocData = &doc;
+        g_bCommIdle = 1;
+        site.comm = &view;
+        frame = new wxFrame(nullptr, wxID_ANY, "clock", wxDefaultPosition, wxSize(900, 700));
+        for (CSettingsPageModel* p : {static_cast<CSettingsPageModel*>(&clock), static_cast<CSettingsPageModel*>(&overview)}) {
+            p->m_nTransport = kTransportUsb;
+            p->Attach(&site, &doc);
+        }
+    }
+    void TearDown() override {
+        frame->Destroy();
+        Pump(50);
+        dev.reset();
+        g_pDocData = nullptr;
+        SetAddressListFile({});
+    }
+    // A read of the simulated device, then the pages load as after the view's read.
+    void ReadDevice() {
+        dev = std::make_unique<SimDevice>(devsim::Model::A1, false, ports.Path());
+        ASSERT_TRUE(dev->Start());
+        ASSERT_EQ(view.CheckUsbConnection(0), 1);
+        view.UsbRcvAll();
+        dev->ClearLog();
+        LoadPages();
+    }
+    void LoadPages() {
+        for (CSettingsPageModel* p : {static_cast<CSettingsPageModel*>(&clock), static_cast<CSettingsPageModel*>(&overview)}) {
+            p->LoadFromDoc();
+            p->m_nLoaded = 1;
+            if (p->m_nShown) p->BuildGrid();
+        }
+    }
+    template <class W>
+    W* Show(W* wnd) {
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(wnd, 1, wxEXPAND);
+        frame->SetSizer(sizer);
+        frame->Show();
+        wnd->Model().OnInitDialog();
+        wnd->Model().OnSetActive();
+        frame->Layout();
+        Pump();
+        return wnd;
+    }
+    int Position(const std::u16string& display) {
+        const auto& zones = clock.Zones().Zones();
+        for (std::size_t i = 0; i < zones.size(); ++i)
+            if (zones[i].Display == display) return static_cast<int>(i);
+        return -2;
+    }
+};
+
+TEST_F(GuiClock, GivenTimeRadioEnablesThePickersAndTheButtonSendsThePickedTime) {
+    auto* wnd = Show(new CSetCurTimeWnd(frame, clock));
+    ReadDevice();
+    Pump();
+    EXPECT_TRUE(wnd->PcTimeRadio()->GetValue());
+    EXPECT_FALSE(wnd->DatePicker()->IsEnabled());
+    EXPECT_FALSE(wnd->TimePicker()->IsEnabled());
+
+    wnd->GivenTimeRadio()->SetValue(true);
+    Click(wnd->GivenTimeRadio(), wxEVT_RADIOBUTTON);
+    EXPECT_TRUE(wnd->DatePicker()->IsEnabled());
+    EXPECT_TRUE(wnd->TimePicker()->IsEnabled());
+
+    const wxDateTime picked(5, wxDateTime::Apr, 2023, 6, 7, 8);
+    wnd->DatePicker()->SetValue(picked);
+    wnd->TimePicker()->SetValue(picked);
+    Click(wnd->SendTimeButton(), wxEVT_BUTTON);
+    ASSERT_EQ(dev->Commands(), (std::vector<std::string>{"WDTIM", "RDTIM"}));
+    EXPECT_NE(dev->Lines().at(0).find("DTIME=20230405060708"), std::string::npos) << dev->Lines().at(0);
+    // The clock shows what the device holds now, in the page's date format.
+    EXPECT_EQ(U8(wnd->ClockLabel()->GetLabel()).substr(0, 10), "2023-04-05");
+    EXPECT_TRUE(wnd->GivenTimeRadio()->IsEnabled());
+}
+
+TEST_F(GuiClock, ZoneChosenInTheGridGivesItsOffsetAndHidesTheSwitchOfAZoneWithoutDates) {
+    doc.m_usbEdit.DTIM.ZONE = kBerlin;
+    doc.m_usbEdit.DTIM.DST = u"10300-0102001000-010300+60";
+    doc.m_usbEdit.DTIM.DTIME = u"20240301101112";
+    doc.m_usbEdit.m_tRecv = static_cast<int64_t>(std::time(nullptr));
+    doc.m_usbRecv = doc.m_usbEdit;
+    auto* wnd = Show(new CSetCurTimeWnd(frame, clock));
+    LoadPages();
+    Pump();
+    wxPGProperty* zone = wnd->PropertyOf(CSetCurTime::ITEM_ZONE);
+    wxPGProperty* dst = wnd->PropertyOf(CSetCurTime::ITEM_DST);
+    ASSERT_TRUE(zone && dst);
+    EXPECT_EQ(U8(zone->GetValueAsString()), U8(ToWxString(kBerlin)));
+    EXPECT_TRUE(dst->IsVisible());
+
+    wnd->Grid()->ChangePropertyValue(zone, static_cast<long>(Position(kTokyo)));
+    Pump();
+    EXPECT_EQ(clock.ZoneName(), kTokyo);
+    EXPECT_EQ(U8(ToWxString(clock.DiffText())), "+0900");
+    EXPECT_FALSE(dst->IsVisible());
+
+    // The clock text follows the edited date format.
+    wnd->Grid()->ChangePropertyValue(wnd->PropertyOf(CSetCurTime::ITEM_FORM), 5L);
+    wnd->RefreshClock();
+    EXPECT_EQ(U8(wnd->ClockLabel()->GetLabel()).substr(0, 11), "01-Mar-2024");
+
+    frame->SetSize(760, 620);
+    Pump(400);
+    EXPECT_TRUE(SaveScreen(frame->GetScreenRect(), "gui_clock_page.png"));
+}
+
+TEST_F(GuiClock, OverviewShowsElevenGroupsWithTheRowsThatApply) {
+    auto& p = doc.m_usbEdit;
+    p.m_cModel = kModelA2;
+    p.UINF.NAME = u"倉庫A";
+    p.UINF.SER = 2748;
+    p.NETP.DHCP = 1;
+    p.NETP.PW = u"SECRETpw";
+    p.WARP.ENABLE = 1;
+    p.WARP.CHEN = 0xF;
+    p.WARP.HI1 = 1255;
+    p.WARP.LO2 = 1555;
+    p.DTIM.ZONE = kTokyo;
+    p.EBSTS.MAC = u"001122aabbcc";
+    doc.m_usbRecv = p;
+    auto* wnd = Show(new CSetDspListWnd(frame, overview));
+    EXPECT_EQ(wnd->Grid()->GetRoot()->GetChildCount(), 0u);  // nothing before a read
+    LoadPages();
+    Pump();
+
+    EXPECT_EQ(wnd->Grid()->GetRoot()->GetChildCount(), 11u);
+    ASSERT_TRUE(wnd->RowOf(1450));
+    EXPECT_EQ(U8(wnd->RowOf(1450)->GetValueAsString()), "倉庫A");
+    EXPECT_FALSE(wnd->RowOf(1511)->IsVisible());  // DHCP on: no address
+    EXPECT_FALSE(wnd->RowOf(1520)->IsVisible());  // no wireless LAN
+    EXPECT_EQ(U8(wnd->RowOf(1559)->GetLabel()), "Ch.1 上限値(℃)");
+    EXPECT_EQ(U8(wnd->RowOf(1564)->GetLabel()), "Ch.2 下限値(%)");
+    EXPECT_EQ(U8(wnd->RowOf(1564)->GetValueAsString()), "55");
+    EXPECT_EQ(U8(wnd->RowOf(1467)->GetValueAsString()), "00000ABC");
+    EXPECT_EQ(U8(wnd->RowOf(1466)->GetValueAsString()), "00-11-22-AA-BB-CC");
+    EXPECT_TRUE(wnd->RowOf(1450)->HasFlag(wxPG_PROP_READONLY));
+    for (wxPropertyGridIterator it = wnd->Grid()->GetIterator(wxPG_ITERATE_ALL); !it.AtEnd(); ++it)
+        EXPECT_EQ(U8((*it)->GetValueAsString()).find("SECRET"), std::string::npos);
+    EXPECT_EQ(wnd->SendButton(), nullptr);
+
+    frame->SetSize(760, 900);
+    wnd->Grid()->ExpandAll();
+    frame->Raise();
+    frame->Refresh();
+    frame->Update();
+    Pump(800);
+    EXPECT_TRUE(SaveScreen(frame->GetScreenRect(), "gui_overview_page.png"));
+}
+
+// No traffic leaves this process's own network: a namespace with only loopback.
+bool EnterPrivateNetwork() {
+    if (unshare(CLONE_NEWNET) != 0) return false;
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    if (fd < 0) return false;
+    ifreq ifr{};
+    std::strncpy(ifr.ifr_name, "lo", IFNAMSIZ - 1);
+    bool ok = ioctl(fd, SIOCGIFFLAGS, &ifr) == 0;
+    ifr.ifr_flags |= IFF_UP;
+    ok = ok && ioctl(fd, SIOCSIFFLAGS, &ifr) == 0;
+    close(fd);
+    return ok;
+}
+
+}  // namespace
+
+class ClockTestApp : public wxApp {
+public:
+    bool OnInit() override { return true; }
+};
+
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\nleak:libdbus\nleak:libglib\nleak:libgobject\nleak:libgtk\nleak:libgdk\n"
+           "leak:libpango\nleak:libcairo\nleak:libharfbuzz\nleak:libatk\nleak:libgio\n";
+}
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    if (testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
+    if (!EnterPrivateNetwork()) {
+        fprintf(stderr, "cannot enter a private network namespace\n");
+        return 3;
+    }
+    setenv("TZ", "Asia/Tokyo", 1);
+    wxApp::SetInstance(new ClockTestApp);
+    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) return 2;
+    const int result = RUN_ALL_TESTS();
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return result;
+}

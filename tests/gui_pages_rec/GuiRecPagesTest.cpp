@@ -1,0 +1,283 @@
+// The recording and send-test pages in real windows, in the page tree, after
+// a USB read from the simulator; driven through wx events. Runs in a private
+// network namespace.
+
+#include <gtest/gtest.h>
+
+#include <net/if.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <wx/app.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/fileconf.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "pages/SetTestWnd.h"
+#include "pages/SheetSettings.h"
+#include "pages/ViewPageSite.h"
+#include "store/SettingsExport.h"
+#include "tests/comm/CommTestRig.h"
+#include "tests/pages/TestPages.h"
+#include "ui/MessageBox.h"
+#include "ui/WxText.h"
+
+namespace {
+
+void Pump(int ms = 150) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+        wxTheApp->ProcessPendingEvents();
+        wxYield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+bool SaveScreen(const wxRect& r, const char* file) {
+    wxBitmap shot(r.width, r.height);
+    {
+        wxScreenDC screen;
+        wxMemoryDC mem(shot);
+        mem.Blit(0, 0, r.width, r.height, &screen, r.x, r.y);
+    }
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxInitAllImageHandlers();
+    return shot.SaveFile(file, wxBITMAP_TYPE_PNG);
+}
+
+std::string U8(const wxString& s) { return s.ToStdString(wxConvUTF8); }
+
+class TreeHost : public IViewHost {
+public:
+    CSheetSettings* tree = nullptr;
+    void ShowMessage(std::u16string_view, MessageIcon) override {}
+    bool AskYesNo(std::u16string_view) override { return true; }
+    void ShowProgress(std::u16string_view) override {}
+    void HideProgress() override {}
+    void SetStatusText(std::u16string_view) override {}
+    void EnablePages(bool enable, bool both) override { tree->EnablePages(enable, both); }
+    void EnableBasicSheet(int transport, bool enable) override { tree->EnableBasicSheet(transport, enable); }
+    void StartTimer(int, int) override {}
+    void ShowWaitBox(std::u16string_view) override {}
+    bool IsWaitBoxVisible() override { return false; }
+    void DestroyWaitBox() override {}
+    void RefreshAddressLists() override {}
+    void SetSearchPending() override {}
+    ICommPages& Pages(int transport) override { return tree->Pages(transport); }
+    void KillTimer(int) override {}
+    bool IsViewVisible() override { return true; }
+    void ShowLanTab() override { tree->ShowTab(kTransportLan); }
+    void PostClose() override {}
+};
+
+void Click(wxWindow* w) {
+    wxCommandEvent e(wxEVT_BUTTON, w->GetId());
+    e.SetEventObject(w);
+    w->GetEventHandler()->ProcessEvent(e);
+}
+
+void Choose(wxRadioButton* r) {
+    r->SetValue(true);
+    wxCommandEvent e(wxEVT_RADIOBUTTON, r->GetId());
+    e.SetEventObject(r);
+    r->GetEventHandler()->ProcessEvent(e);
+}
+
+class GuiRecPages : public testing::Test {
+protected:
+    commtest::TempFolder home{"HOME"};
+    commtest::TempFolder ports{"QUBO_USB_PORTS_DIR"};
+    wxFrame* frame = nullptr;
+    CQuboDocData doc;
+    TreeHost host;
+    CQuboViewLogic view{host, doc};
+    std::unique_ptr<CViewPageSite> site;
+    CSheetSettings* tree = nullptr;
+    std::vector<std::string> boxes;
+    std::unique_ptr<commtest::SimDevice> dev;
+
+    void SetUp() override {
+        setenv("XDG_CONFIG_HOME", (home.Path() / ".config").c_str(), 1);
+        std::filesystem::create_directories(home.Path() / ".config");
+        delete wxConfigBase::Set(new wxFileConfig("Qubo_ZodozozUvo", "", (home.Path() / "profile.ini").string(), "",
+                                                  wxCONFIG_USE_LOCAL_FILE));
+        SetAddressListFile(home.Path() / "AddrList.dat");
+        std::filesystem::create_directories(GetSettingsTextPath().parent_path());
+        SetMessageBoxHook([this](const wxString& text, const wxString&, long) {
+            boxes.push_back(U8(text));
+            return wxYES;
+        });
+        g_pDocData = &doc;
+        g_bCommIdle = 1;
+        frame = new wxFrame(nullptr, wxID_ANY, "pages", wxPoint(0, 0), wxSize(1000, 760));
+        site = std::make_unique<CViewPageSite>(view, frame);
+        // The overview page stands aside: its grid is not what is tested here.
+        tree = new CSheetSettings(frame, *site, doc, [](int, int code) -> std::unique_ptr<CSettingsPageModel> {
+            switch (code) {
+            case PAGE_DEVICE: return std::make_unique<CSetGeneral>();
+            case PAGE_NETWORK: return std::make_unique<CSetNetwork>();
+            case PAGE_BROWSER: return std::make_unique<CSetBrowser>();
+            case PAGE_CURRENT: return std::make_unique<CSetCurrent>();
+            case PAGE_ALARM: return std::make_unique<CSetAlarm>();
+            case PAGE_SENDRECDATA: return std::make_unique<CSetSendRecData>();
+            case PAGE_RECORDING: return std::make_unique<CSetRecording>();
+            case PAGE_CLOCK: return std::make_unique<CSetCurTime>();
+            case PAGE_TEST: return std::make_unique<CSetTest>();
+            default: return std::make_unique<pagetest::TestPage>(pagetest::RealTraits(code));
+            }
+        });
+        site->SetTree(tree);
+        host.tree = tree;
+        frame->SendSizeEvent();
+        frame->Show();
+        Pump();
+
+        dev = std::make_unique<commtest::SimDevice>(devsim::Model::A2, false, ports.Path());
+        dev->Dev().Set("WARP.TO1", "");
+        dev->Dev().Set("WARP.TO2", "");
+        dev->Dev().Set("WARP.TO3", "");
+        dev->Dev().Set("WARP.TO4", "");
+        ASSERT_TRUE(dev->Start());
+        SetUiPump([] { wxTheApp->ProcessPendingEvents(); });
+        ASSERT_EQ(view.CheckUsbConnection(0), 1);
+        view.UsbRcvAll();
+        dev->ClearLog();
+    }
+    void TearDown() override {
+        SetUiPump({});
+        frame->Destroy();
+        Pump(50);
+        dev.reset();
+        SetMessageBoxHook({});
+        delete wxConfigBase::Set(nullptr);
+        SetAddressListFile({});
+        g_pDocData = nullptr;
+    }
+    CSettingsPageWnd* FuncPageWnd(int func) {
+        CFuncSheet* fs = tree->Tab(kTransportUsb)->FuncSheet();
+        fs->SetSelection(static_cast<size_t>(func));
+        Pump();
+        return fs->Page(func)->Sheet()->PageWnd(0);
+    }
+};
+
+TEST_F(GuiRecPages, RecordingPageShowsTheReadAndSendsItsCommands) {
+    auto* wnd = dynamic_cast<CSetRecordingWnd*>(FuncPageWnd(FUNC_REC));
+    ASSERT_NE(wnd, nullptr);
+    auto* interval = static_cast<wxChoice*>(wnd->Control(1064));
+    ASSERT_EQ(interval->GetCount(), 15u);
+    EXPECT_EQ(U8(interval->GetStringSelection()), "10 min.");  // the device's 600 seconds
+    EXPECT_EQ(U8(static_cast<wxStaticText*>(wnd->Control(1094))->GetLabel()), "調整後(%)");
+    EXPECT_FALSE(wnd->Control(1053)->IsEnabled());
+
+    // Channel 2 by one point.
+    auto* tick = static_cast<wxCheckBox*>(wnd->Control(1057));
+    tick->SetValue(true);
+    wxCommandEvent e(wxEVT_CHECKBOX, 1057);
+    e.SetInt(1);
+    e.SetEventObject(tick);
+    tick->GetEventHandler()->ProcessEvent(e);
+    EXPECT_TRUE(wnd->Control(1060)->IsEnabled());
+    EXPECT_FALSE(wnd->Control(1061)->IsEnabled());
+    static_cast<wxTextCtrl*>(wnd->Control(1060))->SetValue("50.0");
+    static_cast<wxTextCtrl*>(wnd->Control(1062))->SetValue("52.0");
+    Pump();
+    SaveScreen(frame->GetScreenRect(), "gui_pages_rec_recording.png");
+    Click(wnd->Control(IDC_SEND_ADJUST));
+    Pump();
+    ASSERT_EQ(dev->Lines().size(), 1u);
+    EXPECT_NE(dev->Lines()[0].find("WADJP A2=1000 B2=+2000"), std::string::npos) << dev->Lines()[0];
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].rfind("Ch1 : 補正なし\nCh2 : y=1.000x+2.000\n", 0), 0u) << boxes[0];
+    EXPECT_EQ(boxes[1], "通信成功");
+    EXPECT_EQ(doc.m_usbEdit.ADJP.B2, 2000);
+
+    // While an exchange runs elsewhere the buttons are off.
+    tree->EnablePages(false, true);
+    EXPECT_FALSE(wnd->Control(IDC_START_REC)->IsEnabled());
+    tree->EnablePages(true, true);
+    EXPECT_TRUE(wnd->Control(IDC_START_REC)->IsEnabled());
+    Click(wnd->Control(IDC_START_REC));
+    Pump();
+    ASSERT_EQ(dev->Lines().size(), 2u);
+    EXPECT_NE(dev->Lines()[1].find("EISET ACT=0 INT=600 METHOD=1 WAIT=0"), std::string::npos) << dev->Lines()[1];
+}
+
+TEST_F(GuiRecPages, SendTestPageListsMissingRecipientsInRedAndSwitchesTheOutput) {
+    auto* wnd = dynamic_cast<CSetTestWnd*>(FuncPageWnd(FUNC_TEST));
+    ASSERT_NE(wnd, nullptr);
+    Choose(static_cast<wxRadioButton*>(wnd->Control(1097)));
+    Pump();
+    CTestListCtrl* list = wnd->List();
+    ASSERT_GT(list->GetItemCount(), 4);
+    EXPECT_EQ(U8(list->OnGetItemText(0, 0)), "送信先1");
+    EXPECT_EQ(list->OnGetItemAttr(0)->GetTextColour(), wxColour(255, 0, 0));
+    EXPECT_EQ(list->OnGetItemAttr(4)->GetTextColour(), *wxBLACK);
+    Click(wnd->Control(IDC_RUN_TEST));
+    Pump();
+    // (Other pages may report unsent settings first; the hook says Yes.)
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), "設定値に誤りがあります");
+    EXPECT_TRUE(dev->Lines().empty());
+    frame->Refresh();
+    Pump(600);
+    SaveScreen(frame->GetScreenRect(), "gui_pages_rec_test.png");
+
+    Choose(static_cast<wxRadioButton*>(wnd->Control(1099)));
+    Pump();
+    EXPECT_EQ(list->GetItemCount(), 0);
+    Click(wnd->Control(IDC_RUN_TEST));
+    Pump();
+    EXPECT_EQ(dev->Dev().SwitchOutput(), 1);
+    EXPECT_EQ(U8(static_cast<wxStaticText*>(wnd->Control(1104))->GetLabel()), "テスト完了");
+    EXPECT_TRUE(wnd->Control(IDC_RUN_TEST)->IsEnabled());
+    EXPECT_FALSE(wnd->Control(IDC_ABORT_TEST)->IsEnabled());
+}
+
+bool EnterPrivateNetwork() {
+    if (unshare(CLONE_NEWNET) != 0) return false;
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    if (fd < 0) return false;
+    ifreq ifr{};
+    std::strncpy(ifr.ifr_name, "lo", IFNAMSIZ - 1);
+    bool ok = ioctl(fd, SIOCGIFFLAGS, &ifr) == 0;
+    ifr.ifr_flags |= IFF_UP;
+    ok = ok && ioctl(fd, SIOCSIFFLAGS, &ifr) == 0;
+    close(fd);
+    return ok;
+}
+
+}  // namespace
+
+class RecPagesTestApp : public wxApp {
+public:
+    bool OnInit() override { return true; }
+};
+
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\nleak:libdbus\nleak:libglib\nleak:libgobject\nleak:libgtk\nleak:libgdk\n"
+           "leak:libpango\nleak:libcairo\nleak:libharfbuzz\nleak:libatk\nleak:libgio\n";
+}
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    if (testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
+    if (!EnterPrivateNetwork()) {
+        fprintf(stderr, "cannot enter a private network namespace; the LAN pages must not run here\n");
+        return 3;
+    }
+    setenv("TZ", "Asia/Tokyo", 1);
+    wxApp::SetInstance(new RecPagesTestApp);
+    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) return 2;
+    const int result = RUN_ALL_TESTS();
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return result;
+}

@@ -1,0 +1,144 @@
+// The e-mail/FTP pages' window under a display: the group's controls follow
+// the model, a failed check focuses its edit, the authentication list
+// switches the visible set, and a screenshot for a person to look at.
+// Only USB pages are built: nothing touches the network.
+
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+
+#include "pages/MailFtpPageWnd.h"
+#include "pages/PageWndFactory.h"
+#include "pages/SettingsPages.h"
+#include "platform/StringTable.h"
+#include "tests/pages/TestPages.h"
+#include "ui/WxText.h"
+
+// Leaks inside the toolkit's own libraries, not ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libgtk-3\nleak:libgdk-3\nleak:libglib-2.0\nleak:libgobject-2.0\nleak:libgio-2.0\n"
+           "leak:libfontconfig\nleak:libpango\nleak:libdbus-1\nleak:libatk\nleak:libcairo\n"
+           "leak:libharfbuzz\nleak:libX11\n";
+}
+
+namespace {
+
+void Pump() {
+    for (int i = 0; i < 20; ++i) {
+        wxTheApp->ProcessPendingEvents();
+        wxYield();
+    }
+}
+
+class GuiSendPagesTest : public ::testing::Test {
+protected:
+    pagetest::FakeSite site;
+    CQuboDocData doc;
+    std::unique_ptr<CSettingsPageSet> usb;
+    wxFrame* frame = nullptr;
+    CMailFtpPageWnd* wnd = nullptr;
+
+    void Open(int code) {
+        DeviceParams& p = doc.m_usbEdit;
+        p.m_nVariant = 5;
+        p.m_cModel = kModelA2;
+        p.NSRV.SMTPSV = u"smtp.example.com";
+        p.NSRV.SMTPPT = 587;
+        p.NSRV.AUTHEN = 1;
+        p.NSRV.AUTHID = u"logger";
+        p.NSRV.AUTHPW = u"pw";
+        p.NSRV.FTPPT = 21;
+        p.NSRV.PASV = 1;
+        p.ENCD.FTP = 2;
+        p.WARP.ENABLE = 1;
+        p.WARP.CHEN = 3;
+        p.WARP.HI1 = 1300;
+        p.WARP.LO1 = 1000;
+        p.WARP.TO1 = u"ops@example.com";
+        p.WARP.TM1 = p.WARP.TM2 = 60;
+        doc.m_usbRecv = p;
+        usb = std::make_unique<CSettingsPageSet>(kTransportUsb, &site, &doc);
+        LinkMailFtpPages(*usb);
+        frame = new wxFrame(nullptr, wxID_ANY, "send pages", wxDefaultPosition, wxSize(1100, 640));
+        wnd = dynamic_cast<CMailFtpPageWnd*>(CreateSettingsPageWnd(frame, usb->Page(code)));
+        ASSERT_NE(wnd, nullptr);
+        usb->Page(code).OnInitDialog();
+        usb->Page(code).OnSetActive();
+        usb->ReloadFromDoc();
+        frame->Show();
+        frame->Layout();
+        Pump();
+    }
+    void TearDown() override {
+        if (frame) frame->Destroy();
+        Pump();
+    }
+    wxTextCtrl* Edit(int id) { return static_cast<wxTextCtrl*>(wnd->Control(id)); }
+};
+
+TEST_F(GuiSendPagesTest, GroupControlsShowTheDeviceValuesAndAFailedCheckFocusesItsEdit) {
+    Open(PAGE_ALARM);
+    EXPECT_EQ(Edit(IDC_SMTP_SERVER)->GetValue(), "smtp.example.com");
+    EXPECT_EQ(Edit(IDC_SMTP_PORT)->GetValue(), "587");
+    EXPECT_TRUE(wnd->Control(IDC_SMTP_AUTH_ID)->IsShown());
+    EXPECT_FALSE(wnd->Control(IDC_POP_SERVER)->IsShown());
+    EXPECT_TRUE(wnd->Control(IDC_FTP_ENCODE)->IsShown());
+    EXPECT_EQ(static_cast<wxChoice*>(wnd->Control(IDC_FTP_ENCODE))->GetStringSelection(), "EUC-JP");
+    // The password edit holds the value but never shows it.
+    EXPECT_TRUE(Edit(IDC_SMTP_AUTH_PASS)->HasFlag(wxTE_PASSWORD));
+
+    // The limit of Ch.1 shows in the grid in degrees.
+    wxPGProperty* hi = wnd->PropertyOf(CSetAlarm::kCh1Hi);
+    ASSERT_NE(hi, nullptr);
+    EXPECT_EQ(hi->GetValueAsString(), "30.0");
+
+    // The edits cap what is typed, so an out-of-range port is what fails here.
+    Edit(IDC_FTP_PORT)->ChangeValue("70000");
+    std::u16string text;
+    EXPECT_EQ(usb->Page(PAGE_ALARM).CheckAndStore(text), PAGE_FTP_INVALID);
+    EXPECT_EQ(text, LoadResString(3240));
+    Pump();
+    EXPECT_EQ(static_cast<CMailFtpPage&>(usb->Page(PAGE_ALARM)).Controls().focus, IDC_FTP_PORT);
+    EXPECT_EQ(doc.m_usbEdit.NSRV.FTPPT, 21);
+
+    // "なし" hides both sets and empties their edits.
+    auto* auth = static_cast<wxChoice*>(wnd->Control(IDC_SMTP_AUTH));
+    auth->SetSelection(0);
+    static_cast<CMailFtpPage&>(usb->Page(PAGE_ALARM)).OnCbnSelchangeSmtpAuth();
+    EXPECT_FALSE(wnd->Control(IDC_SMTP_AUTH_ID)->IsShown());
+    EXPECT_TRUE(Edit(IDC_SMTP_AUTH_ID)->GetValue().empty());
+}
+
+TEST_F(GuiSendPagesTest, ScreenshotOfTheAlarmPage) {
+    Open(PAGE_ALARM);
+    const wxRect r = frame->GetScreenRect();
+    wxBitmap shot(r.width, r.height);
+    {
+        wxScreenDC screen;
+        wxMemoryDC mem(shot);
+        mem.Blit(0, 0, r.width, r.height, &screen, r.x, r.y);
+    }
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxInitAllImageHandlers();
+    EXPECT_TRUE(shot.SaveFile("alarm_page.png", wxBITMAP_TYPE_PNG));
+}
+
+class TestApp : public wxApp {
+public:
+    bool OnInit() override { return true; }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    wxApp::SetInstance(new TestApp);
+    wxEntryStart(argc, argv);
+    wxTheApp->CallOnInit();
+    const int rc = RUN_ALL_TESTS();
+    wxEntryCleanup();
+    return rc;
+}
