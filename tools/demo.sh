@@ -53,6 +53,9 @@ if [ "${1:-}" = "--inner" ]; then
     exit $?
 fi
 
+if [ "$(id -u)" -eq 0 ]; then
+    bash "$ROOT/tools/install-deps.sh"
+fi
 if [ ! -x "$BUILD/app/Qubo_ZodozozUvo" ] || [ ! -x "$BUILD/devsim/qubo-devsim" ]; then
     cmake -S "$ROOT" -B "$BUILD" -G Ninja -DQUBO_BUILD_TESTS=OFF
     cmake --build "$BUILD" --target Qubo_ZodozozUvo qubo-devsim
