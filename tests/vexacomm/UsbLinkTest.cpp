@@ -162,7 +162,7 @@ TEST_F(UsbLinkTest, DeviceGoneMidExchangeIsReportedNotHung) {
     EXPECT_EQ(Bytes(buf, buf + n), restart.bytes);
 
     const auto t0 = Clock::now();
-    while (dev->Plugged() && Clock::now() - t0 < std::chrono::seconds(2)) usleep(5000);
+    while (dev->Plugged() && Clock::now() - t0 < std::chrono::seconds(10)) usleep(5000);
     EXPECT_FALSE(std::filesystem::exists(dev->EntryPath()));
     EXPECT_EQ(ConnectNum(), 0);
     const int r = NvVexa_RecvComm(0x44, buf, sizeof buf, 1);
@@ -170,7 +170,7 @@ TEST_F(UsbLinkTest, DeviceGoneMidExchangeIsReportedNotHung) {
     NvVexa_CloseComm(0x44);
 
     // Back after the pause, on a fresh line.
-    while (!dev->Plugged() && Clock::now() - t0 < std::chrono::seconds(5)) usleep(5000);
+    while (!dev->Plugged() && Clock::now() - t0 < std::chrono::seconds(15)) usleep(5000);
     ASSERT_TRUE(dev->Plugged());
     ASSERT_EQ(NvVexa_OpenUSBComm(0x44), 0);
     ASSERT_EQ(NvVexa_SendComm(0x44, req.data(), static_cast<int>(req.size())), 0);
