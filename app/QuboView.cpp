@@ -2,14 +2,19 @@
 
 #include <wx/app.h>
 #include <wx/config.h>
+#include <wx/sizer.h>
 
 #include "app/AboutDlg.h"
 #include "app/QuboDoc.h"
 #include "comm/CommWait.h"
+#include "pages/SheetSettings.h"
 #include "platform/Cp932.h"
 #include "platform/StringTable.h"
 #include "trace/Trace.h"
 #include "ui/AppFont.h"
+#include "ui/DlgAddrList.h"
+#include "ui/DlgPasswd.h"
+#include "ui/EventLogWnd.h"
 #include "ui/MessageBox.h"
 #include "ui/ProgressBox.h"
 #include "ui/WxText.h"
@@ -39,14 +44,32 @@ void SetFontDeep(wxWindow* window, const wxFont& font) {
     }
 }
 
+
+// The event log's password question is the program's password dialog.
+bool AskLogPassword(wxWindow* parent, std::u16string& password) {
+    CPasswdDlg dlg(parent);
+    if (dlg.ShowModal() != wxID_OK) return false;
+    password = dlg.m_strPasswd;
+    return true;
+}
+
 }  // namespace
 
-CQubo_ZodozozUvoView::CQubo_ZodozozUvoView(CQubo_ZodozozUvoDoc& doc) : m_logic(*this, doc) { g_pView = this; }
+CQubo_ZodozozUvoView::CQubo_ZodozozUvoView(CQubo_ZodozozUvoDoc& doc)
+    : m_logic(*this, doc), m_site(m_logic, this), m_logLink(m_logic, *this, doc) {
+    g_pView = this;
+}
 
 CQubo_ZodozozUvoView::~CQubo_ZodozozUvoView() {
     // No device event may reach a view that is going.
     if (m_watcher) m_watcher->Stop();
     for (auto& [id, timer] : m_timers) timer->Stop();
+    // The log window and the page tree use the logic and the site: they go first.
+    delete m_pLogDsp;
+    m_pLogDsp = nullptr;
+    m_site.SetTree(nullptr);
+    delete m_pTree;
+    m_pTree = nullptr;
     if (g_pView == this) g_pView = nullptr;
 }
 
@@ -60,6 +83,16 @@ bool CQubo_ZodozozUvoView::Create(CMainFrame* frame) {
 
 bool CQubo_ZodozozUvoView::OnInitialUpdate() {
     SetFontDeep(this, g_fontApp);
+    // The page tree; its USB basic-settings sheet fixes the frame's width.
+    m_pTree = new CSheetSettings(this, m_site, m_logic.Doc());
+    m_site.SetTree(m_pTree);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(m_pTree, 1, wxEXPAND | wxBOTTOM, 5);
+    SetSizer(sizer);
+    if (g_pMainFrame) g_pMainFrame->ApplySizeHints();
+    Layout();
+    CLogDsp::SetPasswordPrompt(AskLogPassword);
+
     const wxSize client = GetClientSize();
     g_nViewWidth = client.x;
     g_nViewHeight = client.y;
@@ -67,10 +100,7 @@ bool CQubo_ZodozozUvoView::OnInitialUpdate() {
     m_addressList.clear();
     LoadAddressList(m_addressList);
 
-    wxConfigBase* cfg = wxConfigBase::Get(false);
-    long tab = 0;
-    if (cfg) cfg->Read("/Settings/Tab", &tab, 0L);
-    m_logic.InitialUpdate(static_cast<int>(tab));
+    m_logic.InitialUpdate(CSheetSettings::ReadSavedTab());
 
     // Arrival and removal come on the watcher's thread; the view takes them on its own.
     m_watcher = std::make_unique<vexacomm::DeviceWatcher>([this](const vexacomm::DeviceEvent&) {
@@ -89,6 +119,7 @@ bool CQubo_ZodozozUvoView::OnInitialUpdate() {
     ResetWorkingParams(m_logic.Doc().UsbPair());
     ResetWorkingParams(m_logic.Doc().LanPair());
 
+    wxConfigBase* cfg = wxConfigBase::Get(false);
     if (cfg && cfg->Read("/Settings/PasswdOpt", -1L) == -1L) {
         cfg->Write("/Settings/PasswdOpt", 1L);
         cfg->Flush();
@@ -121,9 +152,13 @@ void CQubo_ZodozozUvoView::HideProgress() {
 
 void CQubo_ZodozozUvoView::SetStatusText(std::u16string_view text) { CMainFrame::SetStatusText(text); }
 
-// The pages' action buttons come with the page tree; until then there are none.
-void CQubo_ZodozozUvoView::EnablePages(bool, bool) {}
-void CQubo_ZodozozUvoView::EnableBasicSheet(int, bool) {}
+void CQubo_ZodozozUvoView::EnablePages(bool enable, bool bothSides) {
+    if (m_pTree) m_pTree->EnablePages(enable, bothSides);
+}
+
+void CQubo_ZodozozUvoView::EnableBasicSheet(int transport, bool enable) {
+    if (m_pTree) m_pTree->EnableBasicSheet(transport, enable);
+}
 
 void CQubo_ZodozozUvoView::StartTimer(int id, int ms) {
     auto& timer = m_timers[id];
@@ -162,14 +197,14 @@ void CQubo_ZodozozUvoView::DestroyWaitBox() {
 void CQubo_ZodozozUvoView::RefreshAddressLists() {}
 void CQubo_ZodozozUvoView::SetSearchPending() {}
 
-ICommPages& CQubo_ZodozozUvoView::Pages(int transport) {
-    return transport == kTransportUsb ? static_cast<ICommPages&>(m_usbPages) : m_lanPages;
-}
+// The tree stands from the initial update on; nothing asks for pages before it.
+ICommPages& CQubo_ZodozozUvoView::Pages(int transport) { return m_pTree->Pages(transport); }
 
 bool CQubo_ZodozozUvoView::IsViewVisible() { return IsShownOnScreen(); }
 
-// The transport tabs come with the page tree; the transport is already set.
-void CQubo_ZodozozUvoView::ShowLanTab() {}
+void CQubo_ZodozozUvoView::ShowLanTab() {
+    if (m_pTree) m_pTree->ShowTab(kTransportLan);
+}
 
 void CQubo_ZodozozUvoView::PostClose() {
     wxTheApp->CallAfter([] {
@@ -198,7 +233,36 @@ void CQubo_ZodozozUvoView::DestroyProgress() {
     if (m_pProgress) m_pProgress->Destroy();
     m_pProgress = nullptr;
     DestroyWaitBox();
+    // At once: a deferred destroy would leave its read timer running meanwhile.
+    delete m_pLogDsp;
+    m_pLogDsp = nullptr;
 }
+
+void CQubo_ZodozozUvoView::OnGetLog() {
+    if (m_logic.m_nTransport != kTransportUsb) return;
+    // The previous window goes at once, with its read timer; the command only
+    // comes while no exchange runs, so none of its waits is on the stack.
+    delete m_pLogDsp;
+    m_pLogDsp = nullptr;
+    // Its parent is the view, which deletes it before the link it uses.
+    OpenLogWindow(this, m_pLogDsp, &m_logLink, kTransportUsb);
+}
+
+void CQubo_ZodozozUvoView::OnManageAddressList() {
+    std::u16string address;
+    int32_t port = -1;
+    CRegiList dlg(nullptr, address, port);
+    dlg.SetRefreshAddressLists([this] { RefreshAddressLists(); });
+    dlg.SetShowHelp([](uint32_t id) { OpenHelpFile("QuboSetUty.chm", id); });
+    if (dlg.ShowModal() != wxID_OK) return;
+    // The dialog saved its list when it changed; the view's copy follows the file.
+    m_addressList.clear();
+    LoadAddressList(m_addressList);
+}
+
+void CQubo_ZodozozUvoView::OnHelpTopics() { m_site.ShowHelpTopic(0); }
+
+void CQubo_ZodozozUvoView::OnOperationGuide() { m_site.ShowOperationGuide(); }
 
 void CQubo_ZodozozUvoView::OnShowMessage(uint32_t id) {
     const std::u16string text = LoadResString(id);

@@ -1,7 +1,7 @@
 #pragma once
 // The main view: the window of the view's logic. It maps the logic's timers,
 // boxes and status text to wx, forwards device arrival and removal to the
-// user-interface thread, and will hold the page tree below the tabs.
+// user-interface thread, and holds the page tree below the tabs.
 
 #include <wx/panel.h>
 #include <wx/timer.h>
@@ -10,13 +10,16 @@
 #include <memory>
 #include <vector>
 
+#include "eventlog/LogDspLogic.h"
+#include "pages/ViewPageSite.h"
 #include "store/AddressList.h"
 #include "ui/MainFrame.h"
-#include "view/PageSet.h"
 #include "view/ViewLogic.h"
 
 class CDspMessage;
+class CLogDsp;
 class CQubo_ZodozozUvoDoc;
+class CSheetSettings;
 namespace vexacomm {
 class DeviceWatcher;
 }
@@ -32,6 +35,9 @@ public:
 
     CQuboViewLogic& Logic() { return m_logic; }
     CDspMessage* GetProgress() const { return m_pProgress; }
+    CSheetSettings* GetTree() const { return m_pTree; }
+    CViewPageSite& Site() { return m_site; }
+    CLogDsp* GetLogWindow() const { return m_pLogDsp; }
     std::vector<AddressListEntry> m_addressList;
 
     // ---- IViewHost ----
@@ -61,6 +67,10 @@ public:
     void OnFactoryReset() override;
     void OnAppAbout() override;
     void DestroyProgress() override;
+    void OnGetLog() override;
+    void OnManageAddressList() override;
+    void OnHelpTopics() override;
+    void OnOperationGuide() override;
 
     // Shows a string-table text from a page, when it has one.
     void OnShowMessage(uint32_t id);
@@ -70,7 +80,12 @@ private:
     void OnSizeEvent(wxSizeEvent& event);
 
     CQuboViewLogic m_logic;
-    CPageSetState m_usbPages, m_lanPages;
+    CViewPageSite m_site;
+    CViewLogLink m_logLink;
+    // A child window, but deleted by the view before the logic it uses.
+    CSheetSettings* m_pTree = nullptr;
+    // The event-log window of the USB side.
+    CLogDsp* m_pLogDsp = nullptr;
     std::map<int, std::unique_ptr<wxTimer>> m_timers;
     CDspMessage* m_pProgress = nullptr;
     CDspMessage* m_pWaitBox = nullptr;

@@ -197,7 +197,9 @@ void CMailFtpPageWnd::OnGridBuilt() {
     Grid()->Clear();
     m_items.clear();
     for (const CPageItem& item : m_page.Items()) {
-        wxPGProperty* p = Grid()->Append(MakeItemProperty(item));
+        wxPGProperty* made = MakeItemProperty(item);
+        made->SetName(ItemName(item.m_nId));
+        wxPGProperty* p = Grid()->Append(made);
         m_items[item.m_nId] = p;
         SyncItem(item, p);
     }

@@ -73,22 +73,29 @@ void CSettingsPageWnd::EnableActions(bool enable) {
 }
 
 wxPGProperty* CSettingsPageWnd::MakeProperty(const CPageItem& item) {
-    const wxString name = ToWxString(item.m_strCaption);
+    const wxString label = ToWxString(item.m_strCaption);
     const wxString desc = ToWxString(item.m_strDescription);
+    wxPGProperty* p = nullptr;
     switch (item.m_kind) {
     case PageItemKind::Int:
-        return new CBasePgpInt_Val(name, 0, desc);
+        p = new CBasePgpInt_Val(label, 0, desc);
+        break;
     case PageItemKind::Password:
-        return new CBasePgpStr_Passwd(name, wxString(), desc);
+        p = new CBasePgpStr_Passwd(label, wxString(), desc);
+        break;
     case PageItemKind::DropDown: {
-        auto* p = new CBasePgpDropDown_Dd(name, 0, desc);
-        p->SetOptions(item.m_options);
-        return p;
+        auto* d = new CBasePgpDropDown_Dd(label, 0, desc);
+        d->SetOptions(item.m_options);
+        p = d;
+        break;
     }
     case PageItemKind::Text:
     default:
-        return new CBasePgpStr_Str(name, wxString(), desc);
+        p = new CBasePgpStr_Str(label, wxString(), desc);
+        break;
     }
+    p->SetName(ItemName(item.m_nId));
+    return p;
 }
 
 void CSettingsPageWnd::OnGridBuilt() {

@@ -26,6 +26,8 @@ public:
     wxButton* SendButton() { return m_pSend; }
     // The grid property of an item; null when the item has none.
     wxPGProperty* PropertyOf(int id) const;
+    // The property name of an item: captions repeat within a page, ids do not.
+    static wxString ItemName(int id) { return wxString::Format("item%d", id); }
 
     // The action buttons follow the idle flag.
     virtual void EnableActions(bool enable);

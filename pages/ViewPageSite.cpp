@@ -47,6 +47,20 @@ void CViewPageSite::SetTransport(int transport) { m_view.m_nTransport = transpor
 
 void CViewPageSite::SaveTab(int tab) { CSheetSettings::WriteSavedTab(tab); }
 
+void CViewPageSite::ShowProgress(std::u16string_view text) { m_view.Host().ShowProgress(text); }
+
+void CViewPageSite::HideProgress() { m_view.Host().HideProgress(); }
+
+void CViewPageSite::SetStatusText(std::u16string_view text) { m_view.Host().SetStatusText(text); }
+
+void CViewPageSite::ShowInfoBox(std::u16string_view text) {
+    QuboMessageBox(text, wxOK | wxICON_INFORMATION, m_pWindow);
+}
+
+void CViewPageSite::ReloadDspList(int transport, int parts) {
+    if (m_pTree) m_pTree->Pages(transport).ReloadDspList(parts);
+}
+
 void OpenHelpFile(const char* fileName, uint32_t contextId) {
     const std::filesystem::path file = qubo::platform::ProgramFolder() / fileName;
     std::u16string line = u"[Help] ";

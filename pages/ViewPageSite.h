@@ -5,12 +5,13 @@
 
 #include <wx/window.h>
 
+#include "pages/SetCurTime.h"
 #include "pages/SettingsPage.h"
 #include "view/ViewLogic.h"
 
 class CSheetSettings;
 
-class CViewPageSite : public IPageSite {
+class CViewPageSite : public IPageSite, public ICurTimeSite {
 public:
     // `window` is the target of the posted messages (the view's window).
     CViewPageSite(CQuboViewLogic& view, wxWindow* window) : m_view(view), m_pWindow(window) {}
@@ -27,6 +28,13 @@ public:
     void SetTransport(int transport) override;
     void SaveTab(int tab) override;
     CQuboViewComm* ViewComm() override { return &m_view; }
+
+    // ---- ICurTimeSite ----
+    void ShowProgress(std::u16string_view text) override;
+    void HideProgress() override;
+    void SetStatusText(std::u16string_view text) override;
+    void ShowInfoBox(std::u16string_view text) override;
+    void ReloadDspList(int transport, int parts) override;
 
 private:
     CQuboViewLogic& m_view;

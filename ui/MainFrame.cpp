@@ -9,6 +9,7 @@
 
 #include "comm/CommJob.h"
 #include "platform/StringTable.h"
+#include "ui/DlgDeviceSearch.h"
 #include "ui/WxText.h"
 #include "view/FramePlacement.h"
 #include "view/ViewLogic.h"
@@ -24,6 +25,7 @@ enum : uint32_t {
     IDS_GET_SETTINGS_LAN = 1801,
     IDS_GET_LOG_USB = 1802,
     IDS_GET_LOG_LAN = 1803,
+    IDS_SEARCHING_NETWORK = 3401,
 };
 
 wxString U8(const char* text) { return wxString::FromUTF8(text); }
@@ -55,7 +57,14 @@ CMainFrame::CMainFrame() {
 }
 
 CMainFrame::~CMainFrame() {
+    // Without a parent it would outlive the frame and keep the program running.
+    DestroySearchDialog();
     if (g_pMainFrame == this) g_pMainFrame = nullptr;
+}
+
+void CMainFrame::DestroySearchDialog() {
+    if (m_pSearch) m_pSearch->Destroy();
+    m_pSearch = nullptr;
 }
 
 bool CMainFrame::Create(const wxString& title) {
@@ -67,6 +76,7 @@ bool CMainFrame::Create(const wxString& title) {
     BuildMenu();
     if (!CreateStatusBar(1)) return false;
     SetStatusText(wxString(), 0);
+    m_pSearch = new COpeSearch;
     g_nFrameFixedWidth = 0;
     ApplySizeHints();
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
@@ -110,8 +120,9 @@ void CMainFrame::ApplySizeHints() {
     UpdateScale();
     const int minHeight = static_cast<int>(DefaultHeight() * g_dScaleY);
     const int pinned = PinnedFrameWidth(g_nFrameFixedWidth);
-    // Only the height follows the user while the sheet fixes the width.
-    SetSizeHints(wxSize(pinned > 0 ? pinned : -1, minHeight), wxSize(pinned > 0 ? pinned : -1, -1));
+    // The sheet's width is the least width. Not the most as well: the
+    // placement on show may make the frame wider (930 at least).
+    SetSizeHints(wxSize(pinned > 0 ? pinned : -1, minHeight), wxSize(-1, -1));
 }
 
 void CMainFrame::SetStatusText(std::u16string_view text) {
@@ -162,6 +173,7 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
         return;
     }
     if (m_pView) m_pView->DestroyProgress();
+    DestroySearchDialog();
     SavePlacement();
     Destroy();
 }
@@ -186,10 +198,34 @@ void CMainFrame::OnCommand(wxCommandEvent& event) {
     case ID_APP_ABOUT:
         if (m_pView) m_pView->OnAppAbout();
         break;
+    case ID_GET_LOG:
+        if (m_pView) m_pView->OnGetLog();
+        break;
+    case ID_MANAGE_ADDRESS_LIST:
+        if (m_pView) m_pView->OnManageAddressList();
+        break;
+    case ID_SEARCH_DEVICES:
+        OnSearchDevices();
+        break;
+    case ID_HELP_TOPICS:
+        if (m_pView) m_pView->OnHelpTopics();
+        break;
+    case ID_OPERATION_GUIDE:
+        if (m_pView) m_pView->OnOperationGuide();
+        break;
     default:
         event.Skip();
         break;
     }
+}
+
+void CMainFrame::OnSearchDevices() {
+    if (!m_pSearch || g_bSearching.load() == 1) return;
+    // The search runs while the box is shown.
+    if (m_pView) m_pView->ShowProgress(LoadResString(IDS_SEARCHING_NETWORK));
+    m_pSearch->OnSearch();
+    m_pSearch->Show();
+    if (m_pView) m_pView->HideProgress();
 }
 
 void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event) {

@@ -6,6 +6,8 @@
 
 #include <string_view>
 
+class COpeSearch;
+
 // What the frame asks of the view.
 class IMainFrameView {
 public:
@@ -19,6 +21,14 @@ public:
     virtual void OnAppAbout() = 0;
     // The frame is going: the progress box goes first.
     virtual void DestroyProgress() = 0;
+    // The event log of the shown side.
+    virtual void OnGetLog() = 0;
+    virtual void OnManageAddressList() = 0;
+    virtual void OnHelpTopics() = 0;
+    virtual void OnOperationGuide() = 0;
+    // The view's progress box.
+    virtual void ShowProgress(std::u16string_view text) = 0;
+    virtual void HideProgress() = 0;
 };
 
 // Menu commands: the program's command ids, kept below wx's limit of 0x7FFF.
@@ -60,6 +70,8 @@ public:
     // Another start asked for this window.
     void RestoreAndRaise();
     int GetRaiseRequests() const { return m_nRaiseRequests; }
+    // The device search dialog, made hidden with the frame, going with it.
+    COpeSearch* GetSearchDialog() const { return m_pSearch; }
 
 private:
     void BuildMenu();
@@ -69,7 +81,11 @@ private:
     void OnCommand(wxCommandEvent& event);
     void OnUpdateCommand(wxUpdateUIEvent& event);
 
+    void OnSearchDevices();
+    void DestroySearchDialog();
+
     IMainFrameView* m_pView = nullptr;
+    COpeSearch* m_pSearch = nullptr;
     int m_nRaiseRequests = 0;
 };
 

@@ -14,8 +14,6 @@
 #include <wx/app.h>
 #include <wx/config.h>
 #include <wx/dcclient.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/evtloop.h>
 #include <wx/image.h>
 #include <wx/menu.h>
@@ -35,15 +33,24 @@
 #include "app/QuboApp.h"
 #include "app/QuboView.h"
 #include "comm/CommJob.h"
+#include "pages/SetGeneral.h"
+#include "pages/SheetSettings.h"
 #include "platform/Cp932.h"
 #include "platform/StringTable.h"
 #include "store/SettingsExport.h"
+#include "ui/DlgAddrList.h"
+#include "ui/DlgDeviceSearch.h"
+#include "ui/EventLogWnd.h"
 #include "ui/MainFrame.h"
 #include "ui/MessageBox.h"
 #include "ui/ProgressBox.h"
 #include "ui/WxText.h"
 #include "view/FramePlacement.h"
 #include "view/ViewLogic.h"
+
+// Last: Xlib's macros must not meet the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 extern char** environ;
 
@@ -238,14 +245,26 @@ private:
 };
 
 void SaveScreenshot(wxWindow* window, const fs::path& file) {
-    // The whole window with its menu and status bar, as the screen shows it.
-    wxScreenDC src;
-    const wxRect rc = window->GetScreenRect();
-    wxBitmap bmp(rc.GetSize());
-    wxMemoryDC dst(bmp);
-    dst.Blit(0, 0, rc.width, rc.height, &src, rc.x, rc.y);
-    dst.SelectObject(wxNullBitmap);
-    bmp.SaveFile(wxString::FromUTF8(file.string()), wxBITMAP_TYPE_PNG);
+    // The whole window with its menu and status bar, as the X server shows it
+    // now (a screen device context of the toolkit may hand back an old picture).
+    Display* dpy = XOpenDisplay(nullptr);
+    if (!dpy) return;
+    const int sw = DisplayWidth(dpy, DefaultScreen(dpy)), sh = DisplayHeight(dpy, DefaultScreen(dpy));
+    const wxRect rc = window->GetScreenRect().Intersect(wxRect(0, 0, sw, sh));
+    XSync(dpy, False);
+    if (XImage* img = rc.IsEmpty() ? nullptr
+                                   : XGetImage(dpy, DefaultRootWindow(dpy), rc.x, rc.y, static_cast<unsigned>(rc.width),
+                                               static_cast<unsigned>(rc.height), AllPlanes, ZPixmap)) {
+        wxImage out(rc.width, rc.height);
+        for (int y = 0; y < rc.height; ++y)
+            for (int x = 0; x < rc.width; ++x) {
+                const unsigned long p = XGetPixel(img, x, y);
+                out.SetRGB(x, y, (p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+            }
+        XDestroyImage(img);
+        out.SaveFile(wxString::FromUTF8(file.string()), wxBITMAP_TYPE_PNG);
+    }
+    XCloseDisplay(dpy);
 }
 
 TEST_F(GuiShellTest, ReadsTheOneUsbDeviceWithoutInput) {
@@ -433,3 +452,99 @@ TEST_F(GuiShellTest, PlacementSurvivesARestart) {
 }
 
 }  // namespace
+
+TEST_F(GuiShellTest, TheReadDeviceFillsTheUsbPagesOfThePageTree) {
+    Simulator sim({"--usb", "B1:50720043", "--settings", WriteSettings("50720043 UINF.NAME=Tree One\n").string()},
+                  ports);
+    ASSERT_TRUE(sim.Ready());
+    ASSERT_TRUE(Start());
+    CSheetSettings* tree = g_pView->GetTree();
+    ASSERT_NE(tree, nullptr);
+    // The USB basic-settings sheet pinned the frame's width.
+    EXPECT_GT(g_nFrameFixedWidth, 0);
+    EXPECT_EQ(g_pMainFrame->GetMinWidth(), PinnedFrameWidth(g_nFrameFixedWidth));
+    // The view's pages are the tree's.
+    EXPECT_EQ(&g_pView->Pages(kTransportUsb), static_cast<ICommPages*>(&tree->Pages(kTransportUsb)));
+    EXPECT_EQ(&g_pView->Pages(kTransportLan), static_cast<ICommPages*>(&tree->Pages(kTransportLan)));
+
+    ASSERT_TRUE(PumpUntil([&] { return fs::exists(ExportFile()) && ExportHasSerial("50720043"); }, 20s));
+    PumpUntil([] { return g_bCommIdle.load() == 1; }, 5s);
+    EXPECT_NE(ExportText().find("DevName=Tree One\r\n"), std::string::npos);
+    EXPECT_TRUE(tree->Pages(kTransportUsb).IsLoaded(PAGE_DEVICE));
+    EXPECT_FALSE(tree->Pages(kTransportLan).IsLoaded(PAGE_DEVICE));
+
+    // The device page shows the device's name, its caption as the label.
+    CSettingsPageWnd* device = tree->Tab(kTransportUsb)->FuncSheet()->Page(FUNC_BASE)->Sheet()->PageWnd(0);
+    ASSERT_EQ(device->Model().PageCode(), PAGE_DEVICE);
+    wxPGProperty* name = device->Grid()->GetPropertyByName(CSettingsPageWnd::ItemName(CSetGeneral::kName));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->GetValueAsString(), "Tree One");
+    EXPECT_EQ(name->GetLabel(), Res(1450));
+    // The send button follows the idle flag.
+    EXPECT_TRUE(device->SendButton()->IsEnabled());
+    EXPECT_TRUE(messages.empty()) << messages.front().first;
+
+    // The clock page reaches the view's status bar and the overview through the site.
+    auto* clockSite = dynamic_cast<ICurTimeSite*>(static_cast<IPageSite*>(&g_pView->Site()));
+    ASSERT_NE(clockSite, nullptr);
+    clockSite->SetStatusText(u"clock page");
+    EXPECT_EQ(g_pMainFrame->GetStatusBar()->GetStatusText(0), "clock page");
+    clockSite->SetStatusText(u"");
+
+    wxInitAllImageHandlers();
+    PumpFor(300ms);
+    SaveScreenshot(g_pMainFrame, fs::path(QUBO_SHOT_DIR) / "app-after-read.png");
+}
+
+TEST_F(GuiShellTest, MenuCommandsOpenTheLogTheSearchAndTheAddressList) {
+    ASSERT_TRUE(Start());
+    auto countOf = [](auto pred) {
+        int n = 0;
+        for (wxWindow* w : wxTopLevelWindows)
+            if (pred(w)) ++n;
+        return n;
+    };
+    auto logWindows = [&] { return countOf([](wxWindow* w) { return dynamic_cast<CLogDsp*>(w) && w->IsShown(); }); };
+
+    // The event log of the USB side, twice: one window stays.
+    wxCommandEvent log(wxEVT_MENU, ID_GET_LOG);
+    g_pMainFrame->ProcessWindowEvent(log);
+    ASSERT_NE(g_pView->GetLogWindow(), nullptr);
+    EXPECT_TRUE(g_pView->GetLogWindow()->IsShown());
+    EXPECT_EQ(g_pView->GetLogWindow()->Logic().m_nTransport, kTransportUsb);
+    g_pMainFrame->ProcessWindowEvent(log);
+    PumpUntil([] { return g_bCommIdle.load() == 1; }, 5s);
+    PumpFor(200ms);
+    EXPECT_EQ(logWindows(), 1);
+
+    // The device search dialog exists hidden from the start and is shown by the command.
+    COpeSearch* search = g_pMainFrame->GetSearchDialog();
+    ASSERT_NE(search, nullptr);
+    EXPECT_FALSE(search->IsShown());
+    wxCommandEvent find(wxEVT_MENU, ID_SEARCH_DEVICES);
+    g_pMainFrame->ProcessWindowEvent(find);
+    EXPECT_TRUE(search->IsShown());
+    EXPECT_FALSE(g_pView->GetProgress()->IsShown());
+
+    // The address list opens modally; it is cancelled from the event loop.
+    bool opened = false;
+    {
+        Ticker cancel([&] {
+            for (wxWindow* w : wxTopLevelWindows)
+                if (auto* d = dynamic_cast<CRegiList*>(w); d && d->IsModal()) {
+                    opened = true;
+                    d->EndModal(wxID_CANCEL);
+                }
+        });
+        wxCommandEvent manage(wxEVT_MENU, ID_MANAGE_ADDRESS_LIST);
+        g_pMainFrame->ProcessWindowEvent(manage);
+    }
+    EXPECT_TRUE(opened);
+
+    // The frame takes its dialogs with it.
+    g_pMainFrame->Close(true);
+    ASSERT_TRUE(PumpUntil([] { return g_pMainFrame == nullptr && g_pView == nullptr; }, 10s));
+    PumpFor(200ms);
+    EXPECT_EQ(countOf([](wxWindow* w) { return dynamic_cast<COpeSearch*>(w) != nullptr; }), 0);
+    EXPECT_EQ(countOf([](wxWindow* w) { return dynamic_cast<CLogDsp*>(w) != nullptr; }), 0);
+}

@@ -51,7 +51,7 @@ public:
     void OnCbnSelchangeSmtpAuth();
     // The current values become the baselines; the group's baselines come
     // from the as-received copy.
-    void CommitBaseline();
+    void CommitBaseline() override;
 
     const MailFtpSettings& MailFtp() const { return m_mailFtp; }
     const MailFtpSettings& MailFtpBaseline() const { return m_mailFtpBase; }

@@ -24,12 +24,6 @@ const std::u16string& Text(const PageValue& v) {
 
 }  // namespace
 
-std::u16string PageValueText(const PageValue& value) {
-    if (const auto* s = std::get_if<std::u16string>(&value)) return *s;
-    const std::string n = std::to_string(std::get<int32_t>(value));
-    return std::u16string(n.begin(), n.end());
-}
-
 CSetGeneral::CSetGeneral() : CSettingsPageModel(GridPage(PAGE_DEVICE, IDS_CAPTION_GENERAL, 1331220, UNSENT_DEVICE, PageLeaveRule::Grid)) {}
 
 void CSetGeneral::LoadValues(const DeviceParams& edit, const DeviceParams&) {

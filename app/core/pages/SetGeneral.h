@@ -7,9 +7,6 @@
 #include "pages/PageCaptions.h"
 #include "pages/SettingsPage.h"
 
-// An entry as text: a drop-down or number entry gives its number written out.
-std::u16string PageValueText(const PageValue& value);
-
 class CSetGeneral : public CSettingsPageModel {
 public:
     enum ItemId { kName = 1, kDesc, kCh1, kCh2, kPassword, kLcd, kLock };

@@ -9,6 +9,12 @@ std::u16string InvalidInputMessage(std::u16string_view caption) {
     return LoadResString(IDS_INVALID_INPUT_MSG) + u"(" + std::u16string(caption) + u")";
 }
 
+std::u16string PageValueText(const PageValue& value) {
+    if (const auto* s = std::get_if<std::u16string>(&value)) return *s;
+    const std::string n = std::to_string(std::get<int32_t>(value));
+    return std::u16string(n.begin(), n.end());
+}
+
 CSettingsPageModel::CSettingsPageModel(const PageTraits& traits) : m_traits(traits) {}
 
 CSettingsPageModel::~CSettingsPageModel() = default;
@@ -103,9 +109,10 @@ int CSettingsPageModel::OnPropertyChanged(int id, const PageValue& entered) {
     s.current = stored;
     item->m_value = stored;
     item->m_nChangeMark = s.current == s.baseline ? 0 : 1;
-    const int mark = item->m_nChangeMark;
     OnValueStored(id);
-    return mark;
+    // The page may have re-marked the item, or rebuilt its items, while storing.
+    const CPageItem* now = FindItem(id);
+    return now ? now->m_nChangeMark : 0;
 }
 
 void CSettingsPageModel::ClearModified() {

@@ -21,6 +21,9 @@
 // texts as UTF-16. An edited number that is not a number arrives as text.
 using PageValue = std::variant<int32_t, std::u16string>;
 
+// An entry as text: a drop-down or number entry gives its number written out.
+std::u16string PageValueText(const PageValue& value);
+
 enum class PageItemKind { Int, Text, Password, DropDown };
 
 struct CPageItem {
@@ -163,7 +166,8 @@ public:
     bool IsUnchanged() const;
     // The page's bit when an item is marked (the e-mail/FTP pages add their group bits).
     virtual int GetModifiedMask() const;
-    void CommitBaseline();
+    // The current values become the baselines (the e-mail/FTP pages add their group).
+    virtual void CommitBaseline();
     // Validates the page; on success stores it into the working copy and returns 0.
     virtual int CheckAndStore(std::u16string& text);
     // Drops the items and the loaded flag (before a read from the menu).

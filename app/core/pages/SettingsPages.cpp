@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "pages/MailFtpPage.h"
+
 namespace {
 std::array<std::unique_ptr<CSettingsPageModel>, CSettingsPageSet::kPageCount> MakePages() {
     return {std::make_unique<CSetGeneral>(),   std::make_unique<CSetNetwork>(),   std::make_unique<CSetBrowser>(),
@@ -21,6 +23,8 @@ CSettingsPageSet::CSettingsPageSet(int transport, IPageSite* site, CQuboDocData*
         p->m_nTransport = transport;
         p->Attach(site, doc);
     }
+    // The three pages that carry the e-mail/FTP group keep it equal.
+    LinkMailFtpPages(*this);
 }
 
 bool CSettingsPageSet::IsShown(int page) { return Page(page).m_nShown != 0; }

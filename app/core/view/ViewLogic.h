@@ -79,6 +79,8 @@ public:
 
     bool IsCloseWaiting() const { return m_bCloseWaiting; }
     CQuboDocData& Doc() { return m_doc; }
+    // The view's window, for what the pages ask of it beyond the exchanges.
+    IViewHost& Host() { return m_view; }
 
 private:
     bool BusyBeyond(int ownDepth) const;

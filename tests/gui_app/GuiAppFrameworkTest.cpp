@@ -1,0 +1,211 @@
+// The settings-page framework with real pages and windows: items named by
+// their id in the grid, the mark a page leaves after storing an edit, the
+// e-mail/FTP group's baselines at a commit, and the group kept equal by a
+// page set of its own accord.
+
+#include <gtest/gtest.h>
+
+#include <net/if.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/init.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "pages/MailFtpPage.h"
+#include "pages/PageCaptions.h"
+#include "pages/SettingsPageWnd.h"
+#include "pages/SettingsPages.h"
+#include "platform/StringTable.h"
+#include "ui/WxText.h"
+
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libgtk-3\nleak:libgdk-3\nleak:libglib-2.0\nleak:libgobject-2.0\nleak:libgio-2.0\n"
+           "leak:libfontconfig\nleak:libpango\nleak:libdbus-1\nleak:libatk\nleak:libcairo\n"
+           "leak:libharfbuzz\nleak:libX11\n";
+}
+
+namespace {
+
+std::vector<std::string> g_asserts;
+
+// A page site that records what the pages ask of it.
+class RecordingSite : public IPageSite {
+public:
+    int32_t codes[2] = {0, 0};
+    std::vector<uint32_t> posted;
+    int32_t& PageCode(int transport) override { return codes[transport == 1 ? 1 : 0]; }
+    void PostShowMessage(uint32_t id) override { posted.push_back(id); }
+    void ShowMessageBox(std::u16string_view) override {}
+    void EnablePages(bool, bool) override {}
+    void SendSettings() override {}
+    void ShowHelpTopic(uint32_t) override {}
+    void ShowOperationGuide() override {}
+    int ViewState() override { return kViewVisible; }
+    void SetTransport(int) override {}
+    void SaveTab(int) override {}
+};
+
+// Two user ids under one caption, as the overview page has them, and an
+// item whose mark the page decides itself after the edit was stored.
+class TwinCaptionPage : public CSettingsPageModel {
+public:
+    enum { kFirst = 1, kSecond = 2, kDerived = 3 };
+    TwinCaptionPage() : CSettingsPageModel(GridPage(PAGE_DEVICE, IDS_CAPTION_GENERAL, 0, UNSENT_DEVICE, PageLeaveRule::Grid)) {}
+
+protected:
+    void LoadValues(const DeviceParams& edit, const DeviceParams&) override {
+        SetCurrent(kFirst, edit.UINF.NAME);
+        SetCurrent(kSecond, edit.UINF.DESC);
+        SetCurrent(kDerived, int32_t{0});
+    }
+    void DefineItems() override {
+        AddItem(kFirst, PageItemKind::Text, 1450, 0);
+        AddItem(kSecond, PageItemKind::Text, 1450, 0);
+        AddItem(kDerived, PageItemKind::Int, 1451, 0);
+    }
+    // The derived item counts as unchanged whatever was entered.
+    void OnValueStored(int id) override {
+        if (id == kDerived) Item(id)->m_nChangeMark = 0;
+    }
+};
+
+class FrameworkTest : public ::testing::Test {
+protected:
+    RecordingSite site;
+    CQuboDocData doc;
+    wxFrame* frame = nullptr;
+
+    void SetUp() override {
+        g_asserts.clear();
+        doc.m_usbEdit.UINF.NAME = u"Alpha";
+        doc.m_usbEdit.UINF.DESC = u"Beta";
+        doc.m_usbRecv = doc.m_usbEdit;
+        frame = new wxFrame(nullptr, wxID_ANY, "framework");
+    }
+    void TearDown() override {
+        frame->Destroy();
+        wxTheApp->ProcessIdle();
+        EXPECT_TRUE(g_asserts.empty()) << g_asserts.front();
+    }
+};
+
+TEST_F(FrameworkTest, ItemsWithOneCaptionGetTwoPropertiesNamedByTheirIds) {
+    TwinCaptionPage page;
+    page.m_nTransport = kTransportUsb;
+    page.Attach(&site, &doc);
+    auto* wnd = new CSettingsPageWnd(frame, page);
+    page.LoadFromDoc();
+    page.m_nLoaded = 1;
+    ASSERT_EQ(page.BuildGrid(), 1);
+
+    wxPGProperty* first = wnd->PropertyOf(TwinCaptionPage::kFirst);
+    wxPGProperty* second = wnd->PropertyOf(TwinCaptionPage::kSecond);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(wnd->Grid()->GetPropertyByName(CSettingsPageWnd::ItemName(TwinCaptionPage::kFirst)), first);
+    EXPECT_EQ(wnd->Grid()->GetPropertyByName(CSettingsPageWnd::ItemName(TwinCaptionPage::kSecond)), second);
+    // The caption is only the label.
+    EXPECT_EQ(first->GetLabel(), ToWxString(LoadResString(1450)));
+    EXPECT_EQ(second->GetLabel(), ToWxString(LoadResString(1450)));
+    EXPECT_EQ(first->GetValueAsString(), "Alpha");
+    EXPECT_EQ(second->GetValueAsString(), "Beta");
+
+    // A rebuild names them again without a clash.
+    ASSERT_EQ(page.BuildGrid(), 1);
+    EXPECT_EQ(wnd->Grid()->GetPropertyByName(CSettingsPageWnd::ItemName(TwinCaptionPage::kSecond)),
+              wnd->PropertyOf(TwinCaptionPage::kSecond));
+    // The window goes before the page it shows.
+    wnd->Destroy();
+}
+
+TEST_F(FrameworkTest, AnEditReturnsTheMarkThePageLeftAfterStoringIt) {
+    TwinCaptionPage page;
+    page.m_nTransport = kTransportUsb;
+    page.Attach(&site, &doc);
+    page.LoadFromDoc();
+    page.m_nLoaded = 1;
+    page.BuildGrid();
+    EXPECT_EQ(page.OnPropertyChanged(TwinCaptionPage::kDerived, int32_t{7}), 0);
+    EXPECT_EQ(page.FindItem(TwinCaptionPage::kDerived)->m_nChangeMark, 0);
+    EXPECT_EQ(page.OnPropertyChanged(TwinCaptionPage::kFirst, std::u16string(u"Gamma")), 1);
+}
+
+TEST_F(FrameworkTest, ACommitOfTheSetTakesTheGroupBaselinesFromTheReceivedCopy) {
+    CSettingsPageSet usb(kTransportUsb, &site, &doc);
+    for (int code : {PAGE_CURRENT, PAGE_ALARM, PAGE_SENDRECDATA}) usb.Page(code).m_nShown = 1;
+    usb.ReloadFromDoc();
+    auto& current = dynamic_cast<CMailFtpPage&>(usb.Page(PAGE_CURRENT));
+    EXPECT_EQ(current.MailFtpBaseline().Email_SmtpSrv, u"");
+
+    // A send went through: the received copy holds the new server.
+    doc.m_usbRecv.NSRV.SMTPSV = u"smtp.example";
+    static_cast<ICommPages&>(usb).CommitBaseline();
+    EXPECT_EQ(current.MailFtpBaseline().Email_SmtpSrv, u"smtp.example");
+    EXPECT_EQ(dynamic_cast<CMailFtpPage&>(usb.Page(PAGE_ALARM)).MailFtpBaseline().Email_SmtpSrv, u"smtp.example");
+}
+
+TEST_F(FrameworkTest, APageSetKeepsTheGroupEqualOnItsThreePages) {
+    CSettingsPageSet usb(kTransportUsb, &site, &doc);
+    usb.ReloadFromDoc();
+    auto& current = dynamic_cast<CMailFtpPage&>(usb.Page(PAGE_CURRENT));
+    current.Controls().smtpServer = u"mail.example";
+    current.CheckMailFtpControls();
+    ASSERT_EQ(current.MailFtp().Email_SmtpSrv, u"mail.example");
+    static_cast<ICommPages&>(usb).CopyMailFtpToSiblings(PAGE_CURRENT);
+    EXPECT_EQ(dynamic_cast<CMailFtpPage&>(usb.Page(PAGE_ALARM)).MailFtp().Email_SmtpSrv, u"mail.example");
+    EXPECT_EQ(dynamic_cast<CMailFtpPage&>(usb.Page(PAGE_SENDRECDATA)).MailFtp().Email_SmtpSrv, u"mail.example");
+}
+
+bool EnterPrivateNetwork() {
+    if (::unshare(CLONE_NEWNET) != 0) {
+        std::perror("unshare(CLONE_NEWNET)");
+        return false;
+    }
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    ifreq ifr{};
+    std::strncpy(ifr.ifr_name, "lo", IFNAMSIZ - 1);
+    bool ok = ::ioctl(fd, SIOCGIFFLAGS, &ifr) == 0;
+    ifr.ifr_flags |= IFF_UP;
+    ok = ok && ::ioctl(fd, SIOCSIFFLAGS, &ifr) == 0;
+    ::close(fd);
+    return ok;
+}
+
+class FrameworkTestApp : public wxApp {
+public:
+    bool OnInit() override { return true; }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (!EnterPrivateNetwork()) return 1;
+    if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
+    if (!std::getenv("DISPLAY")) {
+        std::fprintf(stderr, "no DISPLAY: run under xvfb-run\n");
+        return 1;
+    }
+    wxApp::SetInstance(new FrameworkTestApp);
+    int wxArgc = 1;
+    char* wxArgv[] = {argv[0], nullptr};
+    if (!wxEntryStart(wxArgc, wxArgv) || !wxTheApp->CallOnInit()) return 1;
+    // A grid that refuses a property asserts: that is a failure here.
+    wxSetAssertHandler([](const wxString& file, int line, const wxString&, const wxString& cond, const wxString& msg) {
+        g_asserts.push_back((file + ":" + std::to_string(line) + " " + cond + " " + msg).ToStdString());
+    });
+    const int rc = RUN_ALL_TESTS();
+    wxEntryCleanup();
+    return rc;
+}
