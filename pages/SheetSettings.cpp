@@ -9,7 +9,13 @@
 
 #include <charconv>
 
+#include <wx/utils.h>
+
 #include "comm/CommJob.h"
+#include "ui/DlgPasswd.h"
+#include "ui/EventLogWnd.h"
+#include "ui/MessageBox.h"
+#include "ui/ProgressBox.h"
 #include "platform/StringTable.h"
 #include "ui/AppFont.h"
 #include "ui/WxText.h"
@@ -136,17 +142,181 @@ CFuncPage::CFuncPage(wxWindow* parent, CSettingsPageSet& pages, int func, bool m
     m_bCreated = 1;
 }
 
+namespace {
+CBaseNetBase::PasswordHook& PasswordHookRef() {
+    static CBaseNetBase::PasswordHook hook;
+    return hook;
+}
+CBaseNetBase::BrowserHook& BrowserHookRef() {
+    static CBaseNetBase::BrowserHook hook;
+    return hook;
+}
+}  // namespace
+
 CBaseNetBase::CBaseNetBase(wxWindow* parent, CSettingsPageSet& pages, int func)
-    : CFuncPage(parent, pages, func, false) {
+    : CFuncPage(parent, pages, func, false),
+      m_model(*this),
+      m_nTopIndex(m_model.m_nTopIndex),
+      m_searchTimer(this, IDT_LAN_SEARCH),
+      m_pendingTimer(this, IDT_LAN_SEARCH_PENDING) {
     auto* caption = new wxStaticText(this, wxID_ANY, wxString::FromUTF8("アドレス  リスト"));
-    m_pList = new wxListCtrl(this, IDC_ADDRESS_LIST, wxDefaultPosition, wxSize(-1, 120),
-                             wxLC_REPORT | wxLC_SINGLE_SEL | wxBORDER_SUNKEN);
-    m_pStatus = new wxStaticText(this, IDC_LAN_STATUS, wxString());
+    m_pList = new CLanListCtrl(this, IDC_ADDRESS_LIST);
+    m_pStatus = new wxStaticText(this, IDC_LAN_STATUS, wxString::FromUTF8("----"));
+    // Dark green on pale yellow: the device whose settings the pages show.
+    m_pStatus->SetForegroundColour(wxColour(0, 128, 0));
+    m_pStatus->SetBackgroundColour(wxColour(255, 255, 220));
     m_pTop->Insert(0, caption, 0, wxLEFT | wxTOP, 5);
     m_pTop->Insert(1, m_pList, 0, wxEXPAND | wxLEFT | wxRIGHT, 3);
-    m_pTop->Insert(2, m_pStatus, 0, wxEXPAND | wxLEFT | wxTOP, 5);
+    m_pTop->Insert(2, m_pStatus, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 5);
     SetFontDeep(this);
     Bind(wxEVT_CHAR_HOOK, &OnAltKey);
+
+    m_model.m_bCreated = m_bCreated;
+    m_pList->InsertColumns();
+    m_model.InsertColumns();
+
+    Bind(wxEVT_TIMER, &CBaseNetBase::OnTimer, this);
+    m_pList->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent& e) { m_model.OnDoubleClick(static_cast<int>(e.GetIndex())); });
+    m_pList->Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent& e) {
+        e.Skip();
+        ShareSelection();
+    });
+    m_pList->Bind(wxEVT_LIST_ITEM_DESELECTED, [this](wxListEvent& e) {
+        e.Skip();
+        // The generic list deselects before it selects another row; share once it settled.
+        CallAfter([this] { ShareSelection(); });
+    });
+    m_pList->Bind(wxEVT_CONTEXT_MENU, &CBaseNetBase::OnContextMenu, this);
+    m_pList->onWidthDragged = [this](int column, int width) { m_model.OnColumnWidthChanged(column, width); };
+    m_pList->onColumnDragged = [this](int column, int position) { m_model.OnColumnDragged(column, position); };
+    for (int id : {ID_NETLIST_GETSETTINGS, ID_NETLIST_GETLOG, ID_NETLIST_UPDATE, ID_NETLIST_MANAGE, ID_NETLIST_BROWSER})
+        Bind(wxEVT_MENU, [this, id](wxCommandEvent&) { m_model.OnCommand(id); }, MenuId(id));
+
+    // The basic-settings page searches twice when the LAN side is made.
+    if (func == FUNC_BASE) m_model.StartInitialSearches();
+}
+
+CBaseNetBase::~CBaseNetBase() {
+    m_searchTimer.Stop();
+    m_pendingTimer.Stop();
+    if (m_pSearchBox) m_pSearchBox->Destroy();
+    if (m_pLogDsp) m_pLogDsp->Destroy();
+    // The other lists must not reach this one any more.
+    for (CLanListModel* p : m_model.Peers())
+        if (p != &m_model) {
+            std::vector<CLanListModel*> rest;
+            for (CLanListModel* q : p->Peers())
+                if (q != &m_model) rest.push_back(q);
+            p->SetPeers(rest);
+        }
+}
+
+void CBaseNetBase::LinkLists(const std::array<CFuncPage*, FUNC_COUNT>& pages) {
+    std::vector<CLanListModel*> models;
+    for (CFuncPage* p : pages)
+        if (auto* net = dynamic_cast<CBaseNetBase*>(p)) models.push_back(&net->m_model);
+    for (CLanListModel* m : models) m->SetPeers(models);
+}
+
+int CBaseNetBase::MenuId(int command) { return command - kMenuIdShift; }
+
+void CBaseNetBase::SetPasswordHook(PasswordHook hook) { PasswordHookRef() = std::move(hook); }
+void CBaseNetBase::SetBrowserHook(BrowserHook hook) { BrowserHookRef() = std::move(hook); }
+
+wxMenu* CBaseNetBase::MakeContextMenu(int menu) {
+    auto* m = new wxMenu;
+    for (int id : LanContextMenuItems(menu)) {
+        if (id == 0)
+            m->AppendSeparator();
+        else
+            m->Append(MenuId(id), Res(static_cast<uint32_t>(id)));
+    }
+    return m;
+}
+
+void CBaseNetBase::ShareSelection() {
+    // Selecting rows of the other lists reports selections there too.
+    static bool sharing = false;
+    if (sharing) return;
+    sharing = true;
+    m_model.ShareSelection();
+    sharing = false;
+}
+
+void CBaseNetBase::SetStatusLine(std::u16string_view text) {
+    m_pStatus->SetLabel(ToWxString(text));
+    m_pStatus->Refresh();
+}
+
+void CBaseNetBase::ShowLanStatus() { SetStatusLine(g_strLanStatus); }
+
+void CBaseNetBase::StartTimer(int id, int ms) {
+    if (id == IDT_LAN_SEARCH) m_searchTimer.StartOnce(ms);
+    if (id == IDT_LAN_SEARCH_PENDING) m_pendingTimer.StartOnce(ms);
+}
+
+void CBaseNetBase::KillTimer(int id) {
+    if (id == IDT_LAN_SEARCH) m_searchTimer.Stop();
+    if (id == IDT_LAN_SEARCH_PENDING) m_pendingTimer.Stop();
+}
+
+void CBaseNetBase::OnTimer(wxTimerEvent& event) { m_model.OnTimer(event.GetId()); }
+
+void CBaseNetBase::ShowSearchBox(std::u16string_view text) {
+    if (!m_pSearchBox) {
+        m_pSearchBox = new CDspMessage;
+        if (!m_pSearchBox->Create(wxGetTopLevelParent(this), this)) {
+            delete m_pSearchBox;
+            m_pSearchBox = nullptr;
+            return;
+        }
+    }
+    m_pSearchBox->SetMessage(text);
+    m_pSearchBox->Show();
+}
+
+void CBaseNetBase::DestroySearchBox() {
+    if (!m_pSearchBox) return;
+    m_pSearchBox->Destroy();
+    m_pSearchBox = nullptr;
+}
+
+void CBaseNetBase::ShowMessage(std::u16string_view text) { QuboMessageBox(text, wxOK | wxICON_INFORMATION, this); }
+
+bool CBaseNetBase::AskYesNo(std::u16string_view text) {
+    return QuboMessageBox(text, wxYES_NO | wxICON_QUESTION, this) == wxYES;
+}
+
+bool CBaseNetBase::AskPassword(std::u16string& password) {
+    if (PasswordHookRef()) return PasswordHookRef()(password);
+    CPasswdDlg dlg(this);
+    if (dlg.ShowModal() != wxID_OK) return false;
+    password = dlg.m_strPasswd;
+    return true;
+}
+
+int CBaseNetBase::PasswdOpt() { return ReadPasswdOpt(); }
+
+void CBaseNetBase::OpenLogWindow(std::u16string_view address, int32_t port, std::u16string_view password) {
+    ::OpenLogWindow(this, m_pLogDsp, m_pLogLink, kTransportLan, address, port, password);
+}
+
+void CBaseNetBase::OpenBrowser(std::u16string_view url) {
+    if (BrowserHookRef()) {
+        BrowserHookRef()(ToWxString(url));
+        return;
+    }
+    wxLaunchDefaultBrowser(ToWxString(url));
+}
+
+void CBaseNetBase::OnContextMenu(wxContextMenuEvent& event) {
+    const int menu = m_model.ContextMenuFor();
+    if (menu != 0) {
+        std::unique_ptr<wxMenu> m(MakeContextMenu(menu));
+        PopupMenu(m.get());
+    }
+    ShareSelection();
+    (void)event;
 }
 
 CFuncSheet::CFuncSheet(wxWindow* parent, CSettingsPageSet& pages, CFunctionPagesLogic& logic, bool lan)
@@ -159,6 +329,7 @@ CFuncSheet::CFuncSheet(wxWindow* parent, CSettingsPageSet& pages, CFunctionPages
         AddPage(page, Res(captions[func]), func == 0);
     }
     SetFontDeep(this);
+    if (m_bLan) CBaseNetBase::LinkLists(m_pages);
     if (m_bLan) AdoptSelection();
     m_logic.OnFunctionPageShown(FUNC_BASE);
     m_bCreated = 1;
@@ -184,6 +355,7 @@ void CFuncSheet::OnChanging(wxBookCtrlEvent& event) {
 void CFuncSheet::OnChanged(wxBookCtrlEvent& event) {
     if (event.GetEventObject() != this) return event.Skip();
     if (event.GetSelection() >= 0) m_logic.OnFunctionPageShown(event.GetSelection());
+    if (m_bLan && event.GetSelection() >= 0) static_cast<CBaseNetBase*>(Page(event.GetSelection()))->ShowLanStatus();
     event.Skip();
 }
 
@@ -278,6 +450,12 @@ void CSheetSettings::OnChanged(wxBookCtrlEvent& event) {
     m_nShownTab = transport;
     Tab(transport)->Create();
     OnTransportTabActivated(m_site, transport);
+    if (transport == kTransportLan)
+        if (CFuncSheet* fs = Tab(transport)->FuncSheet()) {
+            // A send that added a device asked for one more search.
+            static_cast<CBaseNetBase*>(fs->Page(FUNC_BASE))->OnLanTabActivated();
+            if (fs->GetSelection() >= 0) static_cast<CBaseNetBase*>(fs->Page(fs->GetSelection()))->ShowLanStatus();
+        }
     event.Skip();
 }
 

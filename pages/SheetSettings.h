@@ -15,11 +15,19 @@
 #include <memory>
 #include <vector>
 
+#include <wx/timer.h>
+
+#include "lan/LanListModel.h"
+#include "pages/LanListCtrl.h"
 #include "pages/PageTree.h"
 #include "pages/SettingsPageWnd.h"
 #include "pages/SettingsPages.h"
 
 class CSheetSettings;
+class CDspMessage;
+class CLogDsp;
+class ILogViewLink;
+class wxMenu;
 
 // A settings sheet: the pages in a list on the left.
 class CSettingsSheet : public wxListbook {
@@ -50,17 +58,99 @@ protected:
     int m_nFunc;
 };
 
-// The LAN function pages: the address list and the status line above the sheet.
-class CBaseNetBase : public CFuncPage {
+// The LAN function pages: the address list and the status line above the
+// sheet. The list's logic is the model's; this page maps it to the widgets.
+class CBaseNetBase : public CFuncPage, private ILanListWindow {
+    CLanListModel m_model;  // first: m_nTopIndex refers into it
+
 public:
     CBaseNetBase(wxWindow* parent, CSettingsPageSet& pages, int func);
-    wxListCtrl* List() { return m_pList; }
+    ~CBaseNetBase() override;
+    CLanListCtrl* List() { return m_pList; }
     wxStaticText* StatusLine() { return m_pStatus; }
-    int m_nTopIndex = 0;
+    CLanListModel& Model() { return m_model; }
+    int& m_nTopIndex;
+
+    // ---- for the view ----
+    // The exchanges, the address-list dialog and the settings pages' reset;
+    // the event-log window's link to the view. Without them a read does nothing.
+    void SetLanListView(ILanListView* view) { m_model.SetView(view); }
+    void SetLogViewLink(ILogViewLink* link) { m_pLogLink = link; }
+    // The view's refresh of the address lists (and of a connected device that left them).
+    void ReloadAddressList() { m_model.ReloadAddressList(); }
+    void FillList() { m_model.FillList(); }
+    int IsInAddressList(std::u16string_view address, int32_t port) const {
+        return m_model.IsInAddressList(address, port);
+    }
+    void ClearConnectedDevice() { m_model.ClearConnectedDevice(); }
+    int GetSelectedDevice(std::u16string& address, int32_t& port, std::u16string& password) {
+        return m_model.GetSelectedDevice(address, port, password);
+    }
+    // Menu commands of the view and the main frame on the LAN tab.
+    void OnNetListGetSettings() { m_model.OnNetListGetSettings(); }
+    void OnNetListGetLog() { m_model.OnNetListGetLog(); }
+    void OnNetListBrowser() { m_model.OnNetListBrowser(); }
+    LanSearchOutcome SearchLanDevices() { return m_model.SearchLanDevices(); }
+    // A send appended a device: one more search when the LAN tab is next shown.
+    void SetSearchPending() { m_model.m_bSearchPending = 1; }
+    void OnLanTabActivated() { m_model.OnLanTabActivated(); }
+    // The page came up: the status of the LAN device read last.
+    void ShowLanStatus();
+    // The four lists of a LAN function sheet keep selection and columns in step.
+    static void LinkLists(const std::array<CFuncPage*, FUNC_COUNT>& pages);
+
+    // wx menu ids stay below 0x7FFF: the list's commands are shifted down.
+    static constexpr int kMenuIdShift = 30000;
+    static int MenuId(int command);
+    // The context menu of a kind (325 or 326); the caller owns it.
+    static wxMenu* MakeContextMenu(int menu);
+    // For the GUI tests: answers the password dialog, opens no browser.
+    using PasswordHook = std::function<bool(std::u16string& password)>;
+    static void SetPasswordHook(PasswordHook hook);
+    using BrowserHook = std::function<void(const wxString& url)>;
+    static void SetBrowserHook(BrowserHook hook);
+    CLogDsp* LogWindow() const { return m_pLogDsp; }
+    CDspMessage* SearchBox() const { return m_pSearchBox; }
 
 private:
-    wxListCtrl* m_pList = nullptr;
+    // ---- ILanListWindow ----
+    bool HasListWindow() override { return m_pList != nullptr; }
+    void ShowRows(const std::vector<LanListRow>& rows, int select) override { m_pList->ShowRows(rows, select); }
+    int SelectedRow() override { return m_pList->SelectedRow(); }
+    void SelectRow(int row) override { m_pList->SelectRow(row); }
+    void SetRowText(int row, int column, std::u16string_view text) override { m_pList->SetRowText(row, column, text); }
+    void SetStatusLine(std::u16string_view text) override;
+    int TopRow() override { return static_cast<int>(m_pList->GetTopItem()); }
+    int RowHeight() override { return m_pList->RowHeight(); }
+    bool IsPageVisible() override { return IsShownOnScreen(); }
+    void ScrollPixels(int dy) override { m_pList->ScrollList(0, dy); }
+    void SetColumnWidth(int column, int width) override { m_pList->SetLogicalWidth(column, width); }
+    std::vector<int> ColumnOrder() override { return m_pList->Order(); }
+    void SetColumnOrder(const std::vector<int>& order) override { m_pList->SetOrder(order); }
+    void StartTimer(int id, int ms) override;
+    void KillTimer(int id) override;
+    void ShowSearchBox(std::u16string_view text) override;
+    void DestroySearchBox() override;
+    void ShowMessage(std::u16string_view text) override;
+    bool AskYesNo(std::u16string_view text) override;
+    bool AskPassword(std::u16string& password) override;
+    int PasswdOpt() override;
+    void OpenLogWindow(std::u16string_view address, int32_t port, std::u16string_view password) override;
+    void OpenBrowser(std::u16string_view url) override;
+    void* SearchParent() override { return this; }
+
+    void OnTimer(wxTimerEvent& event);
+    void OnContextMenu(wxContextMenuEvent& event);
+
+    void ShareSelection();
+
+    CLanListCtrl* m_pList = nullptr;
     wxStaticText* m_pStatus = nullptr;
+    wxTimer m_searchTimer;
+    wxTimer m_pendingTimer;
+    CDspMessage* m_pSearchBox = nullptr;
+    CLogDsp* m_pLogDsp = nullptr;
+    ILogViewLink* m_pLogLink = nullptr;
 };
 
 // The four function pages of a transport.

@@ -1,0 +1,181 @@
+#include "pages/LanListCtrl.h"
+
+#include <wx/bitmap.h>
+#include <wx/dcmemory.h>
+
+#include <cstdlib>
+
+#include "platform/StringTable.h"
+#include "ui/WxText.h"
+
+namespace {
+
+// Image 0 the green marker, image 1 nothing (masked out).
+wxBitmap MarkerBitmap(bool marker) {
+    wxBitmap bmp(16, 16, 24);
+    {
+        wxMemoryDC dc(bmp);
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+        if (marker) {
+            dc.SetPen(wxPen(wxColour(0, 128, 0)));
+            dc.SetBrush(wxBrush(wxColour(0, 176, 0)));
+            dc.DrawRectangle(3, 3, 10, 10);
+        }
+    }
+    bmp.SetMask(new wxMask(bmp, *wxWHITE));
+    return bmp;
+}
+
+constexpr int kBorderZone = 4;
+
+}  // namespace
+
+CLanListCtrl::CLanListCtrl(wxWindow* parent, int id)
+    : wxListCtrl(parent, id, wxDefaultPosition, wxSize(-1, 120), wxLC_REPORT | wxLC_SINGLE_SEL | wxBORDER_SUNKEN),
+      m_images(16, 16, true, 2) {
+    m_images.Add(MarkerBitmap(true));
+    m_images.Add(MarkerBitmap(false));
+    SetImageList(&m_images, wxIMAGE_LIST_SMALL);
+    for (int c = 0; c < LANLIST_COLUMN_COUNT; ++c) AppendColumn(wxString());
+    Bind(wxEVT_LIST_COL_END_DRAG, &CLanListCtrl::OnEndTrack, this);
+    Bind(wxEVT_SIZE, &CLanListCtrl::OnSize, this);
+    // The generic control's header is its own child window (the other is its
+    // rows' window); a press on one
+    // column and a release over another is a column drag.
+    for (wxWindow* child : GetChildren())
+        if (static_cast<const void*>(child) != static_cast<const void*>(m_mainWin)) {
+            child->Bind(wxEVT_LEFT_DOWN, &CLanListCtrl::OnHeaderLeftDown, this);
+            child->Bind(wxEVT_LEFT_UP, &CLanListCtrl::OnHeaderLeftUp, this);
+        }
+}
+
+void CLanListCtrl::InsertColumns() {
+    const int client = GetClientSize().GetWidth();
+    if (client > 0) {
+        const auto widths = LanListColumnWidths(client);
+        for (size_t i = 0; i < widths.size(); ++i) m_widths[i] = widths[i];
+        m_bSized = true;
+    }
+    ApplyHeader();
+}
+
+void CLanListCtrl::OnSize(wxSizeEvent& event) {
+    event.Skip();
+    // The list gets its real width only from the page's layout; the fractions
+    // hold for that width until a border is dragged.
+    if (!m_bUserWidths && GetClientSize().GetWidth() > 50) CallAfter([this] {
+            if (!m_bUserWidths) InsertColumns();
+        });
+}
+
+void CLanListCtrl::ApplyHeader() {
+    for (int pos = 0; pos < LANLIST_COLUMN_COUNT; ++pos) {
+        const int logical = LogicalAt(pos);
+        wxListItem col;
+        col.SetMask(wxLIST_MASK_TEXT);
+        const uint32_t id = kLanListHeadings[static_cast<size_t>(logical)];
+        col.SetText(id ? ToWxString(LoadResString(id)) : wxString());
+        SetColumn(pos, col);
+        SetColumnWidth(pos, m_widths[static_cast<size_t>(logical)]);
+    }
+}
+
+void CLanListCtrl::ShowRowTexts(long row) {
+    const LanListRow& r = m_rows.at(static_cast<size_t>(row));
+    SetItemImage(row, r.image);
+    for (int pos = 1; pos < LANLIST_COLUMN_COUNT; ++pos)
+        SetItem(row, pos, ToWxString(r.text[static_cast<size_t>(LogicalAt(pos))]));
+}
+
+void CLanListCtrl::ShowRows(const std::vector<LanListRow>& rows, int select) {
+    Freeze();
+    DeleteAllItems();
+    m_rows = rows;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const long row = InsertItem(static_cast<long>(i), wxString(), rows[i].image);
+        ShowRowTexts(row);
+    }
+    Thaw();
+    if (select >= 0) SelectRow(select);
+}
+
+void CLanListCtrl::SetRowText(int row, int column, std::u16string_view text) {
+    if (row < 0 || static_cast<size_t>(row) >= m_rows.size()) return;
+    m_rows[static_cast<size_t>(row)].text.at(static_cast<size_t>(column)) = std::u16string(text);
+    ShowRowTexts(row);
+}
+
+void CLanListCtrl::SelectRow(int row) {
+    const long bits = wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED;
+    for (long i = 0; i < GetItemCount(); ++i) SetItemState(i, i == row ? bits : 0, bits);
+}
+
+int CLanListCtrl::SelectedRow() const {
+    return static_cast<int>(GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED));
+}
+
+int CLanListCtrl::RowHeight() {
+    wxRect r;
+    return GetItemCount() > 0 && GetItemRect(0, r) ? r.height : 0;
+}
+
+void CLanListCtrl::SetLogicalWidth(int column, int width) {
+    if (column < 0 || column >= LANLIST_COLUMN_COUNT) return;
+    m_bUserWidths = true;
+    m_widths[static_cast<size_t>(column)] = width;
+    for (int pos = 0; pos < LANLIST_COLUMN_COUNT; ++pos)
+        if (LogicalAt(pos) == column) SetColumnWidth(pos, width);
+}
+
+void CLanListCtrl::SetOrder(const std::vector<int>& order) {
+    if (order.size() != m_order.size() || order == m_order) return;
+    m_order = order;
+    ApplyHeader();
+    for (long i = 0; i < GetItemCount(); ++i) ShowRowTexts(i);
+}
+
+int CLanListCtrl::PositionAt(int x, bool* border) const {
+    if (border) *border = false;
+    int right = 0;
+    for (int pos = 0; pos < LANLIST_COLUMN_COUNT; ++pos) {
+        right += const_cast<CLanListCtrl*>(this)->GetColumnWidth(pos);
+        if (border && std::abs(x - right) <= kBorderZone) *border = true;
+        if (x < right) return pos;
+    }
+    return -1;
+}
+
+void CLanListCtrl::OnHeaderLeftDown(wxMouseEvent& event) {
+    event.Skip();
+    bool border = false;
+    const int x = event.GetX();
+    const int pos = PositionAt(x, &border);
+    m_nDragFrom = border ? -1 : pos;
+}
+
+void CLanListCtrl::OnHeaderLeftUp(wxMouseEvent& event) {
+    event.Skip();
+    const int from = m_nDragFrom;
+    m_nDragFrom = -1;
+    if (from < 0) return;
+    const int x = event.GetX();
+    int to = PositionAt(x);
+    if (to < 0 && x > 0) to = LANLIST_COLUMN_COUNT - 1;
+    if (to < 0 || to == from) return;
+    if (onColumnDragged) onColumnDragged(LogicalAt(from), to);
+}
+
+void CLanListCtrl::OnEndTrack(wxListEvent& event) {
+    event.Skip();
+    const int pos = event.GetColumn();
+    if (pos < 0 || pos >= LANLIST_COLUMN_COUNT) return;
+    // The header has the new width once its own handling is over.
+    CallAfter([this, pos] {
+        const int logical = LogicalAt(pos);
+        const int width = GetColumnWidth(pos);
+        m_widths[static_cast<size_t>(logical)] = width;
+        m_bUserWidths = true;
+        if (onWidthDragged) onWidthDragged(logical, width);
+    });
+}

@@ -1,0 +1,359 @@
+// The LAN device lists in the page tree, in real windows: the address list
+// loaded, the searches at creation, a read of a simulated device on loopback
+// TCP from the list, and the four lists in step. Runs in a private network
+// namespace that the program makes for itself.
+
+#include <gtest/gtest.h>
+
+#include <net/if.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <wx/app.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/fileconf.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/menu.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <thread>
+
+#include "lan/LanListModel.h"
+#include "pages/SheetSettings.h"
+#include "pages/ViewPageSite.h"
+#include "platform/Cp932.h"
+#include "store/SettingsExport.h"
+#include "tests/comm/CommTestRig.h"
+#include "tests/pages/TestPages.h"
+#include "ui/MessageBox.h"
+#include "ui/ProgressBox.h"
+#include "ui/WxText.h"
+#include "view/ViewLogic.h"
+
+namespace {
+
+using pagetest::TestPage;
+
+void Pump(int ms = 150) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+        wxTheApp->ProcessPendingEvents();
+        wxYield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+bool PumpUntilTrue(const std::function<bool()>& done, int ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+        if (done()) return true;
+        Pump(20);
+    }
+    return done();
+}
+
+std::string U8(const wxString& s) { return s.ToStdString(wxConvUTF8); }
+std::string U8(const std::u16string& s) { return qubo::cp932::ToUtf8(s); }
+
+bool SaveScreen(wxWindow* w, const char* name) {
+    w->Raise();
+    w->Refresh();
+    w->Update();
+    Pump(400);
+    const wxRect r = w->GetScreenRect();
+    wxBitmap shot(r.width, r.height);
+    {
+        wxScreenDC screen;
+        wxMemoryDC mem(shot);
+        mem.Blit(0, 0, r.width, r.height, &screen, r.x, r.y);
+    }
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxInitAllImageHandlers();
+    return shot.SaveFile(std::string(QUBO_SHOT_DIR) + "/" + name, wxBITMAP_TYPE_PNG);
+}
+
+class TreeHost : public IViewHost {
+public:
+    CSheetSettings* tree = nullptr;
+    std::vector<std::u16string> messages;
+    std::vector<std::u16string> statusTexts;
+    int refreshes = 0;
+    void ShowMessage(std::u16string_view text, MessageIcon) override { messages.emplace_back(text); }
+    bool AskYesNo(std::u16string_view) override { return true; }
+    void ShowProgress(std::u16string_view) override {}
+    void HideProgress() override {}
+    void SetStatusText(std::u16string_view text) override {
+        if (statusTexts.empty() || statusTexts.back() != text) statusTexts.emplace_back(text);
+    }
+    void EnablePages(bool enable, bool both) override { tree->EnablePages(enable, both); }
+    void EnableBasicSheet(int transport, bool enable) override { tree->EnableBasicSheet(transport, enable); }
+    void StartTimer(int, int) override {}
+    void ShowWaitBox(std::u16string_view) override {}
+    bool IsWaitBoxVisible() override { return false; }
+    void DestroyWaitBox() override {}
+    void RefreshAddressLists() override {
+        ++refreshes;
+        if (CFuncSheet* fs = tree->Tab(kTransportLan)->FuncSheet()) {
+            std::vector<CLanListModel*> lists;
+            for (int f = 0; f < FUNC_COUNT; ++f) lists.push_back(&static_cast<CBaseNetBase*>(fs->Page(f))->Model());
+            ReloadLanLists(lists);
+        }
+    }
+    void SetSearchPending() override {}
+    ICommPages& Pages(int transport) override { return tree->Pages(transport); }
+    void KillTimer(int) override {}
+    bool IsViewVisible() override { return true; }
+    void ShowLanTab() override { tree->ShowTab(kTransportLan); }
+    void PostClose() override {}
+};
+
+class GuiLanList : public testing::Test {
+protected:
+    commtest::TempFolder home{"HOME"};
+    commtest::TempFolder ports{"QUBO_USB_PORTS_DIR"};
+    wxFrame* frame = nullptr;
+    CQuboDocData doc;
+    TreeHost host;
+    CQuboViewLogic view{host, doc};
+    std::unique_ptr<CViewPageSite> site;
+    std::unique_ptr<CLanListViewLink> link;
+    CSheetSettings* tree = nullptr;
+    std::vector<std::string> boxes;
+    std::vector<std::string> urls;
+    std::unique_ptr<commtest::SimDevice> dev;
+
+    void SetUp() override {
+        setenv("XDG_CONFIG_HOME", (home.Path() / ".config").c_str(), 1);
+        std::filesystem::create_directories(GetSettingsTextPath().parent_path());
+        delete wxConfigBase::Set(new wxFileConfig("Qubo_ZodozozUvo", "", (home.Path() / "profile.ini").string(), "",
+                                                  wxCONFIG_USE_LOCAL_FILE));
+        SetMessageBoxHook([this](const wxString& text, const wxString&, long) {
+            boxes.push_back(U8(text));
+            return wxOK;
+        });
+        CBaseNetBase::SetBrowserHook([this](const wxString& url) { urls.push_back(U8(url)); });
+        SetAddressListFile(home.Path() / "AddrList.dat");
+        g_pDocData = &doc;
+        g_bCommIdle = 1;
+        g_strLanStatus.clear();
+        dev = std::make_unique<commtest::SimDevice>(devsim::Model::B2, true, ports.Path());
+        ASSERT_TRUE(dev->Start());
+    }
+    void TearDown() override {
+        if (frame) frame->Destroy();
+        Pump(50);
+        SetMessageBoxHook({});
+        CBaseNetBase::SetBrowserHook({});
+        delete wxConfigBase::Set(nullptr);
+        SetAddressListFile({});
+        g_pDocData = nullptr;
+        g_strLanStatus.clear();
+    }
+    void WriteList(const std::vector<AddressListEntry>& list) { ASSERT_EQ(SaveAddressList(list), 1); }
+    static AddressListEntry Entry(std::u16string address, int32_t port, uint32_t serial = 0, std::u16string name = {},
+                                  char16_t model = 0, std::u16string pw = {}, int32_t web = 0) {
+        AddressListEntry e;
+        e.SetAddress(address);
+        e.nPort = port;
+        e.dwSerial = serial;
+        e.SetName(name);
+        e.wModel = model;
+        e.SetPasswd(pw);
+        e.nHttpPort = web;
+        return e;
+    }
+    // The tree, its LAN side shown; waits for the two searches of its creation.
+    void Build() {
+        frame = new wxFrame(nullptr, wxID_ANY, "lan list", wxPoint(0, 0), wxSize(1000, 760));
+        auto* bar = new wxMenuBar;
+        bar->Append(new wxMenu, "File");
+        frame->SetMenuBar(bar);
+        site = std::make_unique<CViewPageSite>(view, frame);
+        tree = new CSheetSettings(frame, *site, doc, [](int, int code) -> std::unique_ptr<CSettingsPageModel> {
+            return std::make_unique<TestPage>(pagetest::RealTraits(code));
+        });
+        site->SetTree(tree);
+        host.tree = tree;
+        link = std::make_unique<CLanListViewLink>(view, host, &tree->Pages(kTransportLan));
+        frame->Show();
+        Pump();
+        tree->ShowTab(kTransportLan);
+        for (int f = 0; f < FUNC_COUNT; ++f) Net(f)->SetLanListView(link.get());
+        frame->SendSizeEvent();
+        Pump();
+    }
+    CBaseNetBase* Net(int func) {
+        return static_cast<CBaseNetBase*>(tree->Tab(kTransportLan)->FuncSheet()->Page(func));
+    }
+    bool SearchesOver() { return g_bSearching.load() == 0 && Net(FUNC_BASE)->SearchBox() == nullptr; }
+};
+
+TEST_F(GuiLanList, ListsShowTheFileAndTheSearchesRunTwice) {
+    WriteList({Entry(u"127.0.0.1", dev->Port()), Entry(u"lab.example", 62500, 0x00760002, u"倉庫", u';')});
+    Build();
+    // The progress box of the initial searches is up until the second has ended.
+    ASSERT_NE(Net(FUNC_BASE)->SearchBox(), nullptr);
+    EXPECT_EQ(U8(Net(FUNC_BASE)->SearchBox()->GetMessage()), "ネットワーク検索中");
+    ASSERT_TRUE(PumpUntilTrue([this] { return SearchesOver(); }, 15000));
+    EXPECT_EQ(Net(FUNC_BASE)->Model().m_nSearchCount, 3);
+    // The status bar said so while searching, and is empty again.
+    ASSERT_FALSE(host.statusTexts.empty());
+    EXPECT_NE(std::find(host.statusTexts.begin(), host.statusTexts.end(), u"ネットワーク検索中"), host.statusTexts.end());
+    EXPECT_EQ(host.statusTexts.back(), u"");
+
+    const char* headings[] = {"", "シリアル番号", "機器名", "機種", "IPアドレス/ドメイン", "ポート番号"};
+    for (int f = 0; f < FUNC_COUNT; ++f) {
+        CLanListCtrl* list = Net(f)->List();
+        ASSERT_EQ(list->GetColumnCount(), 6);
+        for (int c = 0; c < 6; ++c) {
+            wxListItem col;
+            col.SetMask(wxLIST_MASK_TEXT);
+            list->GetColumn(c, col);
+            EXPECT_EQ(U8(col.GetText()), headings[c]);
+        }
+        ASSERT_EQ(list->GetItemCount(), 2);
+        EXPECT_EQ(U8(list->GetItemText(0, 1)), "--------");
+        EXPECT_EQ(U8(list->GetItemText(0, 2)), "設定値を取得してください");
+        EXPECT_EQ(U8(list->GetItemText(1, 1)), "00760002");
+        EXPECT_EQ(U8(list->GetItemText(1, 3)), "Qubo-B2");
+        EXPECT_EQ(U8(list->GetItemText(1, 5)), "62500");
+        EXPECT_GT(list->GetColumnWidth(2), list->GetColumnWidth(1));
+    }
+}
+
+TEST_F(GuiLanList, ReadingFromTheListMarksTheDeviceInAllFourLists) {
+    WriteList({Entry(u"10.1.2.3", 62500), Entry(u"127.0.0.1", dev->Port(), 0, {}, 0, u"qubo")});
+    Build();
+    ASSERT_TRUE(PumpUntilTrue([this] { return SearchesOver(); }, 15000));
+    CBaseNetBase* basic = Net(FUNC_BASE);
+    basic->List()->SelectRow(1);
+    basic->OnNetListGetSettings();
+    Pump();
+    EXPECT_TRUE(host.messages.empty());
+    const std::string serial = U8(FormatSerialColumn(dev->Serial()));
+    const std::string status = " 127.0.0.1 (" + serial + ")";
+    EXPECT_EQ(U8(g_strLanStatus), status);
+    EXPECT_EQ(U8(basic->StatusLine()->GetLabel()), status);
+    for (int f = 0; f < FUNC_COUNT; ++f) {
+        CLanListCtrl* list = Net(f)->List();
+        EXPECT_EQ(U8(list->GetItemText(1, 1)), serial) << f;
+        EXPECT_EQ(U8(list->GetItemText(1, 2)), *dev->Dev().Get("UINF.NAME")) << f;
+        EXPECT_EQ(U8(list->GetItemText(1, 3)), "Qubo-B2") << f;
+        wxListItem item;
+        item.SetId(1);
+        item.SetMask(wxLIST_MASK_IMAGE);
+        ASSERT_TRUE(list->GetItem(item));
+        EXPECT_EQ(item.GetImage(), 0) << f;
+        item.SetId(0);
+        ASSERT_TRUE(list->GetItem(item));
+        EXPECT_EQ(item.GetImage(), 1) << f;
+    }
+    // Another function page shows the status when it comes up.
+    tree->Tab(kTransportLan)->FuncSheet()->SetSelection(FUNC_TIME);
+    Pump();
+    EXPECT_EQ(U8(Net(FUNC_TIME)->StatusLine()->GetLabel()), status);
+    tree->Tab(kTransportLan)->FuncSheet()->SetSelection(FUNC_BASE);
+    Pump();
+    basic->List()->SelectRow(1);
+    ASSERT_TRUE(SaveScreen(frame, "gui_lan_list.png"));
+}
+
+TEST_F(GuiLanList, ColumnsAndSelectionStayInStep) {
+    WriteList({Entry(u"10.1.2.3", 62500), Entry(u"10.1.2.4", 62500, 0x00700010, u"A", u'8')});
+    Build();
+    ASSERT_TRUE(PumpUntilTrue([this] { return SearchesOver(); }, 15000));
+    // The user dragged a border of the recording page's list.
+    Net(FUNC_REC)->List()->onWidthDragged(4, 150);
+    for (int f = 0; f < FUNC_COUNT; ++f) EXPECT_EQ(Net(f)->List()->GetColumnWidth(4), 150) << f;
+    // The name column dragged to the end; the serial column before the marker is refused.
+    Net(FUNC_TIME)->List()->onColumnDragged(1, 0);
+    Net(FUNC_TIME)->List()->onColumnDragged(2, 5);
+    for (int f = 0; f < FUNC_COUNT; ++f) {
+        CLanListCtrl* list = Net(f)->List();
+        EXPECT_EQ(list->Order(), (std::vector<int>{0, 1, 3, 4, 5, 2})) << f;
+        wxListItem col;
+        col.SetMask(wxLIST_MASK_TEXT);
+        list->GetColumn(5, col);
+        EXPECT_EQ(U8(col.GetText()), "機器名");
+        EXPECT_EQ(U8(list->GetItemText(1, 5)), "A");
+        EXPECT_EQ(U8(list->GetItemText(1, 4)), "62500");
+        EXPECT_EQ(U8(list->GetItemText(1, 1)), "00700010");
+    }
+    // A selection made in one list is taken by the others.
+    Net(FUNC_TEST)->List()->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    Pump();
+    for (int f = 0; f < FUNC_COUNT; ++f) EXPECT_EQ(Net(f)->List()->SelectedRow(), 1) << f;
+}
+
+TEST_F(GuiLanList, ContextMenuAndBrowser) {
+    WriteList({Entry(u"192.168.1.20", 62500, 0x00700010, u"A", u'8', {}, 8080), Entry(u"DHCP(00700011)", 62500, 0x00700011)});
+    Build();
+    ASSERT_TRUE(PumpUntilTrue([this] { return SearchesOver(); }, 15000));
+    std::unique_ptr<wxMenu> row(CBaseNetBase::MakeContextMenu(IDR_NETLIST_ROW));
+    ASSERT_EQ(row->GetMenuItemCount(), 6u);
+    EXPECT_EQ(U8(row->FindItemByPosition(0)->GetItemLabelText()), "設定値の取得");
+    EXPECT_TRUE(row->FindItemByPosition(2)->IsSeparator());
+    EXPECT_EQ(U8(row->FindItemByPosition(5)->GetItemLabelText()), "ブラウザ表示");
+    std::unique_ptr<wxMenu> none(CBaseNetBase::MakeContextMenu(IDR_NETLIST_EMPTY));
+    ASSERT_EQ(none->GetMenuItemCount(), 2u);
+    EXPECT_EQ(U8(none->FindItemByPosition(0)->GetItemLabelText()), "アドレスリストの管理...");
+
+    CBaseNetBase* basic = Net(FUNC_BASE);
+    basic->List()->SelectRow(0);
+    wxCommandEvent browse(wxEVT_MENU, CBaseNetBase::MenuId(ID_NETLIST_BROWSER));
+    basic->GetEventHandler()->ProcessEvent(browse);
+    ASSERT_EQ(urls.size(), 1u);
+    EXPECT_EQ(urls[0], "http://192.168.1.20:8080");
+    basic->List()->SelectRow(1);
+    basic->GetEventHandler()->ProcessEvent(browse);
+    EXPECT_EQ(urls.size(), 1u);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind("機器をネットワークに接続し", 0), 0u);
+}
+
+// No traffic leaves this process's own network: a namespace with only loopback.
+bool EnterPrivateNetwork() {
+    if (unshare(CLONE_NEWNET) != 0) return false;
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    if (fd < 0) return false;
+    ifreq ifr{};
+    std::strncpy(ifr.ifr_name, "lo", IFNAMSIZ - 1);
+    bool ok = ioctl(fd, SIOCGIFFLAGS, &ifr) == 0;
+    ifr.ifr_flags |= IFF_UP;
+    ok = ok && ioctl(fd, SIOCSIFFLAGS, &ifr) == 0;
+    close(fd);
+    return ok;
+}
+
+}  // namespace
+
+class LanListTestApp : public wxApp {
+public:
+    bool OnInit() override { return true; }
+};
+
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\nleak:libdbus\nleak:libglib\nleak:libgobject\nleak:libgtk\nleak:libgdk\n"
+           "leak:libpango\nleak:libcairo\nleak:libharfbuzz\nleak:libatk\nleak:libgio\n";
+}
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    if (testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
+    if (!EnterPrivateNetwork()) {
+        fprintf(stderr, "cannot enter a private network namespace; the LAN pages must not run here\n");
+        return 3;
+    }
+    setenv("TZ", "Asia/Tokyo", 1);
+    wxApp::SetInstance(new LanListTestApp);
+    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) return 2;
+    const int result = RUN_ALL_TESTS();
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return result;
+}
