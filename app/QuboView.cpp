@@ -77,6 +77,8 @@ bool CQubo_ZodozozUvoView::Create(CMainFrame* frame) {
     if (!wxPanel::Create(frame, wxID_ANY)) return false;
     Bind(wxEVT_TIMER, &CQubo_ZodozozUvoView::OnTimerEvent, this);
     Bind(wxEVT_SIZE, &CQubo_ZodozozUvoView::OnSizeEvent, this);
+    // The tree's tab changes come up from the tree once it made its pages.
+    Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &CQubo_ZodozozUvoView::OnTabChanged, this);
     frame->SetView(this);
     return true;
 }
@@ -101,6 +103,7 @@ bool CQubo_ZodozozUvoView::OnInitialUpdate() {
     LoadAddressList(m_addressList);
 
     m_logic.InitialUpdate(CSheetSettings::ReadSavedTab());
+    ConnectLanLists();
 
     // Arrival and removal come on the watcher's thread; the view takes them on its own.
     m_watcher = std::make_unique<vexacomm::DeviceWatcher>([this](const vexacomm::DeviceEvent&) {
@@ -193,9 +196,51 @@ void CQubo_ZodozozUvoView::DestroyWaitBox() {
     m_pWaitBox = nullptr;
 }
 
-// The LAN device lists come with the page tree.
-void CQubo_ZodozozUvoView::RefreshAddressLists() {}
-void CQubo_ZodozozUvoView::SetSearchPending() {}
+// ---- the LAN device lists ----
+
+std::vector<CBaseNetBase*> CQubo_ZodozozUvoView::LanPages() const {
+    std::vector<CBaseNetBase*> out;
+    CFuncSheet* fs = m_pTree ? m_pTree->Tab(kTransportLan)->FuncSheet() : nullptr;
+    if (!fs) return out;
+    for (int func = 0; func < FUNC_COUNT; ++func) out.push_back(static_cast<CBaseNetBase*>(fs->Page(func)));
+    return out;
+}
+
+bool CQubo_ZodozozUvoView::ConnectLanLists() {
+    if (m_pLanLink) return true;
+    const std::vector<CBaseNetBase*> pages = LanPages();
+    if (pages.empty()) return false;
+    m_pLanLink = std::make_unique<CLanListViewLink>(m_logic, *this, &m_pTree->Pages(kTransportLan),
+                                                    [this] { OnManageAddressList(); });
+    for (CBaseNetBase* page : pages) {
+        page->SetLanListView(m_pLanLink.get());
+        page->SetLogViewLink(&m_logLink);
+    }
+    return true;
+}
+
+void CQubo_ZodozozUvoView::OnTabChanged(wxBookCtrlEvent& event) {
+    event.Skip();
+    ConnectLanLists();
+}
+
+void CQubo_ZodozozUvoView::RefreshAddressLists() {
+    const std::vector<CBaseNetBase*> pages = LanPages();
+    if (pages.empty()) return;
+    for (CBaseNetBase* page : pages) page->ReloadAddressList();
+    for (CBaseNetBase* page : pages) page->FillList();
+    if (m_logic.m_nTransport != kTransportLan) return;
+    if (pages.front()->IsInAddressList(m_logic.m_strLanAddress, m_logic.m_nLanPort)) return;
+    // The device read last left the list: it is no target any more.
+    m_logic.m_strLanAddress.clear();
+    m_logic.m_nLanPort = 0;
+    for (CBaseNetBase* page : pages) page->ClearConnectedDevice();
+}
+
+void CQubo_ZodozozUvoView::SetSearchPending() {
+    const std::vector<CBaseNetBase*> pages = LanPages();
+    if (!pages.empty()) pages[FUNC_BASE]->SetSearchPending();
+}
 
 // The tree stands from the initial update on; nothing asks for pages before it.
 ICommPages& CQubo_ZodozozUvoView::Pages(int transport) { return m_pTree->Pages(transport); }
@@ -204,6 +249,7 @@ bool CQubo_ZodozozUvoView::IsViewVisible() { return IsShownOnScreen(); }
 
 void CQubo_ZodozozUvoView::ShowLanTab() {
     if (m_pTree) m_pTree->ShowTab(kTransportLan);
+    ConnectLanLists();
 }
 
 void CQubo_ZodozozUvoView::PostClose() {
@@ -217,8 +263,13 @@ void CQubo_ZodozozUvoView::PostClose() {
 int CQubo_ZodozozUvoView::ConfirmClose() { return m_logic.ConfirmClose(); }
 
 void CQubo_ZodozozUvoView::OnGetSettings() {
-    // Over the LAN the device list's command reads; it comes with the page tree.
-    if (m_logic.m_nTransport == kTransportUsb) m_logic.OnGetSettingsUsb();
+    if (m_logic.m_nTransport == kTransportUsb) {
+        m_logic.OnGetSettingsUsb();
+        return;
+    }
+    // Over the LAN the device list's command reads.
+    const std::vector<CBaseNetBase*> pages = LanPages();
+    if (!pages.empty() && ConnectLanLists()) pages[FUNC_BASE]->OnNetListGetSettings();
 }
 
 void CQubo_ZodozozUvoView::OnFactoryReset() { m_logic.OnFactoryReset(); }
@@ -239,7 +290,11 @@ void CQubo_ZodozozUvoView::DestroyProgress() {
 }
 
 void CQubo_ZodozozUvoView::OnGetLog() {
-    if (m_logic.m_nTransport != kTransportUsb) return;
+    if (m_logic.m_nTransport != kTransportUsb) {
+        const std::vector<CBaseNetBase*> pages = LanPages();
+        if (!pages.empty() && ConnectLanLists()) pages[FUNC_BASE]->OnNetListGetLog();
+        return;
+    }
     // The previous window goes at once, with its read timer; the command only
     // comes while no exchange runs, so none of its waits is on the stack.
     delete m_pLogDsp;
@@ -249,8 +304,17 @@ void CQubo_ZodozozUvoView::OnGetLog() {
 }
 
 void CQubo_ZodozozUvoView::OnManageAddressList() {
+    // The row selected in the basic page's list; none: empty address and port -1.
     std::u16string address;
     int32_t port = -1;
+    const std::vector<CBaseNetBase*> pages = LanPages();
+    if (!pages.empty()) {
+        std::u16string password;
+        if (pages[FUNC_BASE]->GetSelectedDevice(address, port, password) != 1) {
+            address.clear();
+            port = -1;
+        }
+    }
     CRegiList dlg(nullptr, address, port);
     dlg.SetRefreshAddressLists([this] { RefreshAddressLists(); });
     dlg.SetShowHelp([](uint32_t id) { OpenHelpFile("QuboSetUty.chm", id); });
@@ -258,6 +322,22 @@ void CQubo_ZodozozUvoView::OnManageAddressList() {
     // The dialog saved its list when it changed; the view's copy follows the file.
     m_addressList.clear();
     LoadAddressList(m_addressList);
+    // The basic page searches again at once, without its progress box.
+    if (!pages.empty()) {
+        ILanListWindow& window = pages[FUNC_BASE]->Model().Window();
+        window.DestroySearchBox();
+        window.StartTimer(IDT_LAN_SEARCH, 30);
+    }
+}
+
+void CQubo_ZodozozUvoView::OnUpdateAddressList() {
+    const std::vector<CBaseNetBase*> pages = LanPages();
+    if (!pages.empty()) pages[FUNC_BASE]->SearchLanDevices();
+}
+
+void CQubo_ZodozozUvoView::OnBrowser() {
+    const std::vector<CBaseNetBase*> pages = LanPages();
+    if (!pages.empty()) pages[FUNC_BASE]->OnNetListBrowser();
 }
 
 void CQubo_ZodozozUvoView::OnHelpTopics() { m_site.ShowHelpTopic(0); }

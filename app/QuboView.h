@@ -16,7 +16,10 @@
 #include "ui/MainFrame.h"
 #include "view/ViewLogic.h"
 
+class CBaseNetBase;
 class CDspMessage;
+class CLanListViewLink;
+class wxBookCtrlEvent;
 class CLogDsp;
 class CQubo_ZodozozUvoDoc;
 class CSheetSettings;
@@ -69,8 +72,16 @@ public:
     void DestroyProgress() override;
     void OnGetLog() override;
     void OnManageAddressList() override;
+    void OnUpdateAddressList() override;
+    void OnBrowser() override;
     void OnHelpTopics() override;
     void OnOperationGuide() override;
+
+    // The four LAN function pages, basic settings first; empty until the LAN tab was first shown.
+    std::vector<CBaseNetBase*> LanPages() const;
+    // The LAN lists reach the view once they exist; true when they do.
+    bool ConnectLanLists();
+    CLanListViewLink* GetLanListLink() const { return m_pLanLink.get(); }
 
     // Shows a string-table text from a page, when it has one.
     void OnShowMessage(uint32_t id);
@@ -78,6 +89,7 @@ public:
 private:
     void OnTimerEvent(wxTimerEvent& event);
     void OnSizeEvent(wxSizeEvent& event);
+    void OnTabChanged(wxBookCtrlEvent& event);
 
     CQuboViewLogic m_logic;
     CViewPageSite m_site;
@@ -90,6 +102,8 @@ private:
     CDspMessage* m_pProgress = nullptr;
     CDspMessage* m_pWaitBox = nullptr;
     std::unique_ptr<vexacomm::DeviceWatcher> m_watcher;
+    // The LAN lists' way to the view's exchanges; the pages hold it from their first showing.
+    std::unique_ptr<CLanListViewLink> m_pLanLink;
 };
 
 extern CQubo_ZodozozUvoView* g_pView;

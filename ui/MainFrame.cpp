@@ -204,6 +204,12 @@ void CMainFrame::OnCommand(wxCommandEvent& event) {
     case ID_MANAGE_ADDRESS_LIST:
         if (m_pView) m_pView->OnManageAddressList();
         break;
+    case ID_UPDATE_ADDRESS_LIST:
+        if (m_pView && IsLanTab(m_pView)) m_pView->OnUpdateAddressList();
+        break;
+    case ID_BROWSER:
+        if (m_pView && IsLanTab(m_pView)) m_pView->OnBrowser();
+        break;
     case ID_SEARCH_DEVICES:
         OnSearchDevices();
         break;

@@ -24,6 +24,9 @@ public:
     // The event log of the shown side.
     virtual void OnGetLog() = 0;
     virtual void OnManageAddressList() = 0;
+    // The LAN tab's search of the basic page's list and the web page of its selected device.
+    virtual void OnUpdateAddressList() = 0;
+    virtual void OnBrowser() = 0;
     virtual void OnHelpTopics() = 0;
     virtual void OnOperationGuide() = 0;
     // The view's progress box.

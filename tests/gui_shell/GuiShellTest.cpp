@@ -37,6 +37,7 @@
 #include "pages/SheetSettings.h"
 #include "platform/Cp932.h"
 #include "platform/StringTable.h"
+#include "store/AddressList.h"
 #include "store/SettingsExport.h"
 #include "ui/DlgAddrList.h"
 #include "ui/DlgDeviceSearch.h"
@@ -110,6 +111,11 @@ public:
             std::string ready, via, serial;
             s >> ready >> via >> serial;
             if (via == "usb") m_usb.push_back(serial);
+            if (via == "lan") {
+                std::string where;
+                s >> where;
+                m_lan.push_back(where);
+            }
         }
     }
     ~Simulator() {
@@ -126,6 +132,8 @@ public:
     }
     bool Ready() const { return m_ready; }
     const std::vector<std::string>& UsbSerials() const { return m_usb; }
+    // "address:port" of each LAN device.
+    const std::vector<std::string>& LanEndpoints() const { return m_lan; }
     std::string Command(const std::string& line) {
         const std::string l = line + "\n";
         if (::write(m_in, l.data(), l.size()) != static_cast<ssize_t>(l.size())) return {};
@@ -150,6 +158,7 @@ private:
     int m_in = -1, m_out = -1;
     bool m_ready = false;
     std::vector<std::string> m_usb;
+    std::vector<std::string> m_lan;
 };
 
 class GuiShellTest : public ::testing::Test {
@@ -547,4 +556,89 @@ TEST_F(GuiShellTest, MenuCommandsOpenTheLogTheSearchAndTheAddressList) {
     PumpFor(200ms);
     EXPECT_EQ(countOf([](wxWindow* w) { return dynamic_cast<COpeSearch*>(w) != nullptr; }), 0);
     EXPECT_EQ(countOf([](wxWindow* w) { return dynamic_cast<CLogDsp*>(w) != nullptr; }), 0);
+}
+
+TEST_F(GuiShellTest, TheLanListsOfTheApplicationReadTheListedDeviceThroughTheView) {
+    const fs::path requestLog = root / "requests.log";
+    Simulator sim({"--lan", "B1:50720043@0:secret", "--log", requestLog.string(), "--settings",
+                   WriteSettings("50720043 UINF.NAME=Lan One\n").string()},
+                  ports);
+    ASSERT_TRUE(sim.Ready());
+    ASSERT_EQ(sim.LanEndpoints().size(), 1u);
+    const std::string endpoint = sim.LanEndpoints().front();
+    const int port = std::stoi(endpoint.substr(endpoint.rfind(':') + 1));
+
+    // The address list in the data folder holds the one device, before the program starts.
+    AddressListEntry entry;
+    entry.SetAddress(u"127.0.0.1");
+    entry.nPort = port;
+    entry.SetPasswd(u"secret");
+    fs::create_directories(GetAddressListFile().parent_path());
+    ASSERT_EQ(SaveAddressList({entry}), 1);
+    ASSERT_TRUE(fs::exists(GetAddressListFile()));
+    EXPECT_EQ(GetAddressListFile().string().rfind(home.string(), 0), 0u) << GetAddressListFile();
+
+    ASSERT_TRUE(Start());
+    CSheetSettings* tree = g_pView->GetTree();
+    ASSERT_NE(tree, nullptr);
+    EXPECT_TRUE(g_pView->LanPages().empty());
+    EXPECT_EQ(g_pView->GetLanListLink(), nullptr);
+
+    // The user picks the LAN tab once the view is up: the lists are made and reach the view.
+    ASSERT_TRUE(PumpUntil([] { return g_pView->Logic().m_nViewState == VIEW_VISIBLE; }, 5s));
+    tree->SetSelection(1);
+    ASSERT_TRUE(PumpUntil([] { return g_pView->Logic().m_nTransport == kTransportLan; }, 2s));
+    const std::vector<CBaseNetBase*> pages = g_pView->LanPages();
+    ASSERT_EQ(pages.size(), static_cast<size_t>(FUNC_COUNT));
+    ASSERT_NE(g_pView->GetLanListLink(), nullptr);
+    for (CBaseNetBase* page : pages) {
+        EXPECT_EQ(page->Model().View(), static_cast<ILanListView*>(g_pView->GetLanListLink()));
+        ASSERT_EQ(page->List()->GetItemCount(), 1);
+        EXPECT_EQ(page->List()->GetItemText(0, 4), "127.0.0.1");
+        EXPECT_EQ(page->List()->GetItemText(0, 5), wxString::Format("%d", port));
+    }
+    // The searches at the LAN side's making end (nothing answers on loopback).
+    ASSERT_TRUE(PumpUntil([&] { return g_bSearching.load() == 0 && pages[FUNC_BASE]->SearchBox() == nullptr; }, 15s));
+
+    // "Get settings" of the menu on the LAN tab reads the selected device.
+    std::vector<std::u16string> asked;
+    CBaseNetBase::SetPasswordHook([&](std::u16string& password) {
+        asked.push_back(password);
+        password = u"secret";
+        return true;
+    });
+    pages[FUNC_BASE]->List()->SelectRow(0);
+    wxCommandEvent get(wxEVT_MENU, ID_GET_SETTINGS);
+    g_pMainFrame->ProcessWindowEvent(get);
+    CBaseNetBase::SetPasswordHook({});
+    PumpUntil([] { return g_bCommIdle.load() == 1; }, 10s);
+
+    std::ifstream in(requestLog);
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(log.find("50720043 lan RUINF"), std::string::npos) << log;
+    EXPECT_TRUE(tree->Pages(kTransportLan).IsLoaded(PAGE_DEVICE));
+    EXPECT_EQ(g_pView->Logic().m_strLanAddress, u"127.0.0.1");
+    EXPECT_EQ(g_pView->Logic().m_nLanPort, port);
+    for (CBaseNetBase* page : pages) EXPECT_EQ(page->List()->GetItemText(0, 1), "50720043");
+    EXPECT_TRUE(messages.empty()) << messages.front().first;
+
+    // The browser command of the menu opens the selected device's web page.
+    std::vector<wxString> urls;
+    CBaseNetBase::SetBrowserHook([&](const wxString& url) { urls.push_back(url); });
+    pages[FUNC_BASE]->List()->SelectRow(0);
+    wxCommandEvent browse(wxEVT_MENU, ID_BROWSER);
+    g_pMainFrame->ProcessWindowEvent(browse);
+    CBaseNetBase::SetBrowserHook({});
+    ASSERT_EQ(urls.size(), 1u);
+    EXPECT_NE(urls.front().Find("127.0.0.1"), wxNOT_FOUND) << urls.front();
+
+    // The device leaves the list: the refresh drops it as the target in all four lists.
+    ASSERT_EQ(SaveAddressList({}), 1);
+    g_pView->RefreshAddressLists();
+    EXPECT_TRUE(g_pView->Logic().m_strLanAddress.empty());
+    EXPECT_EQ(g_pView->Logic().m_nLanPort, 0);
+    for (CBaseNetBase* page : pages) {
+        EXPECT_EQ(page->List()->GetItemCount(), 0);
+        EXPECT_EQ(page->Model().m_nConnectedSerial, -1);
+    }
 }
