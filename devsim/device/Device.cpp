@@ -533,7 +533,7 @@ Device::Reply Device::Eisuc(const wire::Frame& f) {
 Device::Reply Device::Elogs(const wire::Frame& f) {
     Reply r;
     const auto* mode = f.Find("MODE");
-    const auto m = mode ? wire::ParseInt(mode->value) : std::nullopt;
+    const auto m = wire::ParseInt(mode ? std::string_view(mode->value) : std::string_view());
     if (m == 1) {
         events_.clear();
         logCursor_ = 0;
@@ -609,8 +609,8 @@ Device::Reply Device::Etlan(const wire::Frame& f) {
     Reply r;
     const auto* mode = f.Find("MODE");
     const auto* act = f.Find("ACT");
-    const auto m = mode ? wire::ParseInt(mode->value) : std::nullopt;
-    const auto a = act ? wire::ParseInt(act->value) : std::nullopt;
+    const auto m = wire::ParseInt(mode ? std::string_view(mode->value) : std::string_view());
+    const auto a = wire::ParseInt(act ? std::string_view(act->value) : std::string_view());
     if (!m || *m < 0 || *m > 2 || !a || (*a != 0 && *a != 1)) {
         r.status = "2-1";
         return r;

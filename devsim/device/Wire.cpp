@@ -1,5 +1,6 @@
 #include "devsim/device/Wire.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace devsim::wire {
@@ -36,7 +37,12 @@ static void PutU16(Bytes& out, std::size_t v) {
 }
 
 Bytes Build(std::string_view command, const std::vector<Item>& items) {
-    Bytes out{'Q', '7', 0, 0};
+    std::size_t size = 4 + command.size() + 1 + 2;
+    for (const auto& it : items) size += it.key.size() + 3 + std::min<std::size_t>(it.value.size(), 0xFFFF);
+    // Sized once: growing from the 4-byte head trips a false -Warray-bounds in GCC 12 at -O2.
+    Bytes out;
+    out.reserve(size);
+    out.assign({'Q', '7', 0, 0});
     out.insert(out.end(), command.begin(), command.end());
     out.push_back(':');
     for (const auto& it : items) {
