@@ -4,7 +4,10 @@
 # inside a private network namespace with only loopback up, so that the demo
 # never touches a real network. The simulator stops when the window closes.
 #
-#   tools/demo.sh            build if needed (build-demo/), then run
+#   tools/demo.sh              build if needed (build-demo/), then run the utility
+#   tools/demo.sh --launcher   the same, but install the build into
+#                              build-demo/install and start its launcher, which
+#                              opens the utility lying beside it
 #   QUBO_BUILD_DIR=dir tools/demo.sh
 #
 # Needs root (or unprivileged user namespaces) for the namespace, and a display
@@ -38,31 +41,38 @@ inner() {
     echo "data folder: $work/home/Documents/Norvane Corp/Qubo for Windows"
     echo "device requests: $work/requests.log"
 
-    local rc=0
+    local rc=0 program=$BUILD/app/Qubo_ZodozozUvo
+    [ "$MODE" = "--launcher" ] && program=$BUILD/install/bin/NvLauncher
     if [ -n "${DISPLAY:-}" ]; then
-        "$BUILD/app/Qubo_ZodozozUvo" || rc=$?
+        "$program" || rc=$?
     else
-        xvfb-run -a "$BUILD/app/Qubo_ZodozozUvo" || rc=$?
+        xvfb-run -a "$program" || rc=$?
     fi
     return "$rc"
 }
 
 if [ "${1:-}" = "--inner" ]; then
     BUILD=$2
+    MODE=${3:-}
     inner
     exit $?
 fi
+MODE=${1:-}
 
 if [ "$(id -u)" -eq 0 ]; then
     bash "$ROOT/tools/install-deps.sh"
 fi
-if [ ! -x "$BUILD/app/Qubo_ZodozozUvo" ] || [ ! -x "$BUILD/devsim/qubo-devsim" ]; then
+if [ ! -x "$BUILD/app/Qubo_ZodozozUvo" ] || [ ! -x "$BUILD/launcher/NvLauncher" ] ||
+   [ ! -x "$BUILD/devsim/qubo-devsim" ]; then
     cmake -S "$ROOT" -B "$BUILD" -G Ninja -DQUBO_BUILD_TESTS=OFF
-    cmake --build "$BUILD" --target Qubo_ZodozozUvo qubo-devsim
+    cmake --build "$BUILD" --target Qubo_ZodozozUvo NvLauncher qubo-devsim
+fi
+if [ "$MODE" = "--launcher" ]; then
+    cmake --install "$BUILD" --prefix "$BUILD/install" >/dev/null
 fi
 
 if [ "$(id -u)" -eq 0 ]; then
-    exec unshare -n "$0" --inner "$BUILD"
+    exec unshare -n "$0" --inner "$BUILD" "$MODE"
 else
-    exec unshare -rn "$0" --inner "$BUILD"
+    exec unshare -rn "$0" --inner "$BUILD" "$MODE"
 fi

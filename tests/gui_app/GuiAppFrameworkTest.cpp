@@ -26,6 +26,8 @@
 #include "pages/SettingsPages.h"
 #include "platform/StringTable.h"
 #include "ui/WxText.h"
+#include "tests/support/GuiTestStart.h"
+#include "tests/support/PrivateNetwork.h"
 
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libgtk-3\nleak:libgdk-3\nleak:libglib-2.0\nleak:libgobject-2.0\nleak:libgio-2.0\n"
@@ -166,22 +168,6 @@ TEST_F(FrameworkTest, APageSetKeepsTheGroupEqualOnItsThreePages) {
     EXPECT_EQ(dynamic_cast<CMailFtpPage&>(usb.Page(PAGE_SENDRECDATA)).MailFtp().Email_SmtpSrv, u"mail.example");
 }
 
-bool EnterPrivateNetwork() {
-    if (::unshare(CLONE_NEWNET) != 0) {
-        std::perror("unshare(CLONE_NEWNET)");
-        return false;
-    }
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
-    ifreq ifr{};
-    std::strncpy(ifr.ifr_name, "lo", IFNAMSIZ - 1);
-    bool ok = ::ioctl(fd, SIOCGIFFLAGS, &ifr) == 0;
-    ifr.ifr_flags |= IFF_UP;
-    ok = ok && ::ioctl(fd, SIOCSIFFLAGS, &ifr) == 0;
-    ::close(fd);
-    return ok;
-}
-
 class FrameworkTestApp : public wxApp {
 public:
     bool OnInit() override { return true; }
@@ -193,14 +179,7 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     if (!EnterPrivateNetwork()) return 1;
     if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
-    if (!std::getenv("DISPLAY")) {
-        std::fprintf(stderr, "no DISPLAY: run under xvfb-run\n");
-        return 1;
-    }
-    wxApp::SetInstance(new FrameworkTestApp);
-    int wxArgc = 1;
-    char* wxArgv[] = {argv[0], nullptr};
-    if (!wxEntryStart(wxArgc, wxArgv) || !wxTheApp->CallOnInit()) return 1;
+    if (!StartWxForTests(new FrameworkTestApp, argv[0]) || !wxTheApp->CallOnInit()) return 1;
     // A grid that refuses a property asserts: that is a failure here.
     wxSetAssertHandler([](const wxString& file, int line, const wxString&, const wxString& cond, const wxString& msg) {
         g_asserts.push_back((file + ":" + std::to_string(line) + " " + cond + " " + msg).ToStdString());

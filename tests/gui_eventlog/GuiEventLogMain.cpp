@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "tests/support/GuiTestStart.h"
+
 // Leaks inside the toolkit's own libraries, not ours. Built in, because a
 // discovered test's ENVIRONMENT holds one value only.
 extern "C" const char* __lsan_default_suppressions() {
@@ -31,16 +33,9 @@ public:
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
-    if (!std::getenv("DISPLAY")) {
-        std::fprintf(stderr, "no DISPLAY: run under xvfb-run\n");
-        return 1;
-    }
     // The log's times are shown without a zone; a fixed zone proves it.
     setenv("TZ", "Asia/Tokyo", 1);
-    wxApp::SetInstance(new EventLogTestApp);
-    int wxArgc = 1;
-    char* wxArgv[] = {argv[0], nullptr};
-    if (!wxEntryStart(wxArgc, wxArgv) || !wxTheApp->CallOnInit()) return 1;
+    if (!StartWxForTests(new EventLogTestApp, argv[0]) || !wxTheApp->CallOnInit()) return 1;
     wxTheApp->SetExitOnFrameDelete(false);
     int rc = 0;
     {

@@ -28,6 +28,8 @@
 #include <functional>
 #include <thread>
 
+#include "tests/support/GuiTestStart.h"
+
 namespace {
 
 void Pump(int ms = 150) {
@@ -459,8 +461,7 @@ int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     if (testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
     setenv("TZ", "Asia/Tokyo", 1);
-    wxApp::SetInstance(new GridTestApp);
-    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) return 2;
+    if (!StartWxForTests(new GridTestApp, argv[0]) || !wxTheApp->CallOnInit()) return 2;
     const int result = RUN_ALL_TESTS();
     wxTheApp->OnExit();
     wxEntryCleanup();

@@ -18,27 +18,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tests/support/GuiTestStart.h"
+#include "tests/support/PrivateNetwork.h"
+
 // The namespace the process started in; the tests check that they left it.
 struct stat g_hostNetNs {};
 
 namespace {
-
-bool EnterPrivateNetwork() {
-    if (::stat("/proc/self/ns/net", &g_hostNetNs) != 0) return false;
-    if (::unshare(CLONE_NEWNET) != 0) {
-        std::perror("unshare(CLONE_NEWNET)");
-        return false;
-    }
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
-    ifreq ifr{};
-    std::strncpy(ifr.ifr_name, "lo", IFNAMSIZ - 1);
-    bool ok = ::ioctl(fd, SIOCGIFFLAGS, &ifr) == 0;
-    ifr.ifr_flags |= IFF_UP;
-    ok = ok && ::ioctl(fd, SIOCSIFFLAGS, &ifr) == 0;
-    ::close(fd);
-    return ok;
-}
 
 class TestApp : public wxApp {
 public:
@@ -50,19 +36,12 @@ public:
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     // Before any thread exists: the namespace is the whole process's.
-    if (!EnterPrivateNetwork()) {
+    if (::stat("/proc/self/ns/net", &g_hostNetNs) != 0 || !EnterPrivateNetwork()) {
         std::fprintf(stderr, "cannot enter a private network namespace (needs root or user namespaces)\n");
         return 1;
     }
     if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
-    if (!std::getenv("DISPLAY")) {
-        std::fprintf(stderr, "no DISPLAY: run under xvfb-run\n");
-        return 1;
-    }
-    wxApp::SetInstance(new TestApp);
-    int wxArgc = 1;
-    char* wxArgv[] = {argv[0], nullptr};
-    if (!wxEntryStart(wxArgc, wxArgv)) return 1;
+    if (!StartWxForTests(new TestApp, argv[0])) return 1;
     wxTheApp->CallOnInit();
     wxTheApp->SetExitOnFrameDelete(false);
     int rc = 0;

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "tests/support/GuiTestStart.h"
+
 namespace {
 class LauncherTestApp : public wxApp {
 public:
@@ -21,14 +23,7 @@ public:
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
-    if (!std::getenv("DISPLAY")) {
-        std::fprintf(stderr, "no DISPLAY: run under xvfb-run\n");
-        return 1;
-    }
-    wxApp::SetInstance(new LauncherTestApp);
-    int wxArgc = 1;
-    char* wxArgv[] = {argv[0], nullptr};
-    if (!wxEntryStart(wxArgc, wxArgv)) return 1;
+    if (!StartWxForTests(new LauncherTestApp, argv[0])) return 1;
     wxTheApp->SetExitOnFrameDelete(false);
     wxInitAllImageHandlers();
     int rc = 0;

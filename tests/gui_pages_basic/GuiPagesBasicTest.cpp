@@ -21,6 +21,7 @@
 #include "platform/Cp932.h"
 #include "tests/pages/TestPages.h"
 #include "ui/WxText.h"
+#include "tests/support/GuiTestStart.h"
 
 namespace {
 
@@ -220,8 +221,7 @@ extern "C" const char* __lsan_default_suppressions() {
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
-    wxApp::SetInstance(new BasicPagesTestApp);
-    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) return 2;
+    if (!StartWxForTests(new BasicPagesTestApp, argv[0]) || !wxTheApp->CallOnInit()) return 2;
     const int rc = RUN_ALL_TESTS();
     wxTheApp->OnExit();
     wxEntryCleanup();

@@ -17,6 +17,7 @@
 #include "platform/StringTable.h"
 #include "tests/pages/TestPages.h"
 #include "ui/WxText.h"
+#include "tests/support/GuiTestStart.h"
 
 // Leaks inside the toolkit's own libraries, not ours.
 extern "C" const char* __lsan_default_suppressions() {
@@ -135,9 +136,8 @@ public:
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    wxApp::SetInstance(new TestApp);
-    wxEntryStart(argc, argv);
-    wxTheApp->CallOnInit();
+    if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
+    if (!StartWxForTests(new TestApp, argv[0]) || !wxTheApp->CallOnInit()) return 2;
     const int rc = RUN_ALL_TESTS();
     wxEntryCleanup();
     return rc;

@@ -17,6 +17,8 @@
 #include <cstring>
 
 #include "app/QuboApp.h"
+#include "tests/support/GuiTestStart.h"
+#include "tests/support/PrivateNetwork.h"
 
 // Leaks inside the toolkit's own libraries, not ours (sanitizer builds).
 extern "C" const char* __lsan_default_suppressions() {
@@ -24,26 +26,6 @@ extern "C" const char* __lsan_default_suppressions() {
            "leak:libfontconfig\nleak:libpango\nleak:libdbus-1\nleak:libatk\nleak:libcairo\n"
            "leak:libharfbuzz\nleak:libX11\n";
 }
-
-namespace {
-
-bool EnterPrivateNetwork() {
-    if (::unshare(CLONE_NEWNET) != 0) {
-        std::perror("unshare(CLONE_NEWNET)");
-        return false;
-    }
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
-    ifreq ifr{};
-    std::strncpy(ifr.ifr_name, "lo", IFNAMSIZ - 1);
-    bool ok = ::ioctl(fd, SIOCGIFFLAGS, &ifr) == 0;
-    ifr.ifr_flags |= IFF_UP;
-    ok = ok && ::ioctl(fd, SIOCSIFFLAGS, &ifr) == 0;
-    ::close(fd);
-    return ok;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
@@ -53,14 +35,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
-    if (!std::getenv("DISPLAY")) {
-        std::fprintf(stderr, "no DISPLAY: run under xvfb-run\n");
-        return 1;
-    }
-    wxApp::SetInstance(new CQubo_ZodozozUvoApp);
-    int wxArgc = 1;
-    char* wxArgv[] = {argv[0], nullptr};
-    if (!wxEntryStart(wxArgc, wxArgv)) return 1;
+    if (!StartWxForTests(new CQubo_ZodozozUvoApp, argv[0])) return 1;
     wxTheApp->SetExitOnFrameDelete(false);
     int rc = 0;
     {

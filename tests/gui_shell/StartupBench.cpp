@@ -1,16 +1,12 @@
 // Start-up figures of the setting utility: from the process start to its main
-// window mapped on the display, and its resident memory at that moment.
-// Runs the program several times in a private network namespace with a fresh
-// home each time and prints the medians.  Usage: shell_startup_bench [runs]
+// window mapped on the display, and its resident memory at that moment, beside
+// the same figures of a minimal wxWidgets frame started in turn with it, and
+// the ratio of the two. Runs in a private network namespace with a fresh home
+// each time and prints the medians.  Usage: shell_startup_bench [runs]
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <net/if.h>
-#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/ioctl.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,48 +21,14 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/PrivateNetwork.h"
+#include "tests/support/X11Windows.h"
+
 extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-bool EnterPrivateNetwork() {
-    if (::unshare(CLONE_NEWNET) != 0) return false;
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    ifreq ifr{};
-    std::strncpy(ifr.ifr_name, "lo", IFNAMSIZ - 1);
-    bool ok = fd >= 0 && ::ioctl(fd, SIOCGIFFLAGS, &ifr) == 0;
-    ifr.ifr_flags |= IFF_UP;
-    ok = ok && ::ioctl(fd, SIOCSIFFLAGS, &ifr) == 0;
-    if (fd >= 0) ::close(fd);
-    return ok;
-}
-
-// A viewable top-level window of the process (by _NET_WM_PID).
-bool HasMappedWindow(Display* dpy, pid_t pid) {
-    const Atom pidAtom = XInternAtom(dpy, "_NET_WM_PID", True);
-    if (pidAtom == None) return false;
-    Window root = DefaultRootWindow(dpy), parent, *children = nullptr;
-    unsigned int n = 0;
-    if (!XQueryTree(dpy, root, &root, &parent, &children, &n)) return false;
-    bool found = false;
-    for (unsigned int i = 0; i < n && !found; ++i) {
-        XWindowAttributes a;
-        if (!XGetWindowAttributes(dpy, children[i], &a) || a.map_state != IsViewable) continue;
-        Atom type;
-        int format;
-        unsigned long count, after;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(dpy, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
-                               &data) == Success &&
-            data && count == 1)
-            found = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid && a.width > 300;
-        if (data) XFree(data);
-    }
-    if (children) XFree(children);
-    return found;
-}
 
 long RssKb(pid_t pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/status");
@@ -79,6 +41,52 @@ long RssKb(pid_t pid) {
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : (v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2);
+}
+
+struct Figures {
+    std::vector<double> ms, rss;
+};
+
+// One start of the program: the time until its window is shown, and its RSS then.
+bool StartOnce(Display* dpy, const std::string& bin, Figures& out) {
+    std::string t = (fs::temp_directory_path() / "qubo-bench-XXXXXX").string();
+    const fs::path root = ::mkdtemp(t.data());
+    fs::create_directories(root / "home");
+    fs::create_directories(root / "run");
+    fs::create_directories(root / "ports");
+    fs::permissions(root / "run", fs::perms::owner_all, fs::perm_options::replace);
+    ::setenv("HOME", (root / "home").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (root / "home/.config").c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
+    ::setenv("QUBO_USB_PORTS_DIR", (root / "ports").c_str(), 1);
+    ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+
+    std::string path = bin;
+    char* args[] = {path.data(), nullptr};
+    pid_t pid = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    if (::posix_spawn(&pid, path.c_str(), nullptr, nullptr, args, environ) != 0) return false;
+    bool shown = false;
+    while (std::chrono::steady_clock::now() - t0 < std::chrono::seconds(30)) {
+        if (MappedWindowTitle(dpy, pid, 300)) {
+            shown = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    const double elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    const long kb = RssKb(pid);
+    ::kill(pid, SIGTERM);
+    int st;
+    ::waitpid(pid, &st, 0);
+    fs::remove_all(root);
+    if (!shown) {
+        std::fprintf(stderr, "%s: no window within 30 s\n", bin.c_str());
+        return false;
+    }
+    out.ms.push_back(elapsed);
+    out.rss.push_back(static_cast<double>(kb));
+    return true;
 }
 
 }  // namespace
@@ -95,48 +103,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no display: run under xvfb-run\n");
         return 1;
     }
-    std::vector<double> ms, rss;
+    // In turn, so that a busy machine weighs on both alike.
+    Figures app, minimal;
     for (int r = 0; r < runs; ++r) {
-        std::string t = (fs::temp_directory_path() / "qubo-bench-XXXXXX").string();
-        const fs::path root = ::mkdtemp(t.data());
-        fs::create_directories(root / "home");
-        fs::create_directories(root / "run");
-        fs::create_directories(root / "ports");
-        fs::permissions(root / "run", fs::perms::owner_all, fs::perm_options::replace);
-        ::setenv("HOME", (root / "home").c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (root / "home/.config").c_str(), 1);
-        ::setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
-        ::setenv("QUBO_USB_PORTS_DIR", (root / "ports").c_str(), 1);
-        ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-
-        std::string path = bin;
-        char* args[] = {path.data(), nullptr};
-        pid_t pid = 0;
-        const auto t0 = std::chrono::steady_clock::now();
-        if (::posix_spawn(&pid, path.c_str(), nullptr, nullptr, args, environ) != 0) return 1;
-        bool shown = false;
-        while (std::chrono::steady_clock::now() - t0 < std::chrono::seconds(30)) {
-            if (HasMappedWindow(dpy, pid)) {
-                shown = true;
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        const double elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-        const long kb = RssKb(pid);
-        ::kill(pid, SIGTERM);
-        int st;
-        ::waitpid(pid, &st, 0);
-        fs::remove_all(root);
-        if (!shown) {
-            std::fprintf(stderr, "run %d: no window within 30 s\n", r + 1);
-            return 1;
-        }
-        std::printf("run %d: window shown after %.1f ms, RSS %ld KiB\n", r + 1, elapsed, kb);
-        ms.push_back(elapsed);
-        rss.push_back(static_cast<double>(kb));
+        if (!StartOnce(dpy, MINIMAL_FRAME_BIN, minimal) || !StartOnce(dpy, bin, app)) return 1;
+        std::printf("run %d: window shown after %.1f ms (minimal frame %.1f ms), RSS %.0f KiB (%.0f KiB)\n", r + 1,
+                    app.ms.back(), minimal.ms.back(), app.rss.back(), minimal.rss.back());
     }
-    std::printf("median of %d runs: start to window shown %.1f ms, RSS then %.0f KiB\n", runs, Median(ms), Median(rss));
+    const double appMs = Median(app.ms), minimalMs = Median(minimal.ms);
+    std::printf("median of %d runs: start to window shown %.1f ms, RSS then %.0f KiB\n", runs, appMs, Median(app.rss));
+    std::printf("minimal wxWidgets frame: %.1f ms, RSS %.0f KiB\n", minimalMs, Median(minimal.rss));
+    std::printf("ratio utility / minimal frame: %.2f\n", minimalMs > 0 ? appMs / minimalMs : 0.0);
     XCloseDisplay(dpy);
     return 0;
 }

@@ -5,30 +5,13 @@
 #include <wx/app.h>
 #include <wx/init.h>
 
-#include <net/if.h>
-#include <sched.h>
-#include <sys/ioctl.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+
+#include "tests/support/GuiTestStart.h"
+#include "tests/support/PrivateNetwork.h"
 
 namespace {
-
-bool EnterPrivateNetwork() {
-    if (unshare(CLONE_NEWNET) != 0) return false;
-    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    if (fd < 0) return false;
-    ifreq ifr{};
-    std::strncpy(ifr.ifr_name, "lo", IFNAMSIZ - 1);
-    bool ok = ioctl(fd, SIOCGIFFLAGS, &ifr) == 0;
-    ifr.ifr_flags |= IFF_UP;
-    ok = ok && ioctl(fd, SIOCSIFFLAGS, &ifr) == 0;
-    close(fd);
-    return ok;
-}
 
 class GuiTestApp : public wxApp {
 public:
@@ -51,8 +34,7 @@ int main(int argc, char** argv) {
         return 3;
     }
     setenv("TZ", "Asia/Tokyo", 1);
-    wxApp::SetInstance(new GuiTestApp);
-    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) return 2;
+    if (!StartWxForTests(new GuiTestApp, argv[0]) || !wxTheApp->CallOnInit()) return 2;
     const int result = RUN_ALL_TESTS();
     wxTheApp->OnExit();
     wxEntryCleanup();

@@ -1,0 +1,57 @@
+# Install layout and the Debian package. The programs look for their
+# companions, replacement texts and help documents in the folder of their own
+# executable (links resolved), so what they ship lies in one program folder,
+# <prefix>/lib/qubo, and <prefix>/bin holds links to the two programs. The
+# simulator is test equipment and is not installed.
+include(GNUInstallDirs)
+
+set(QUBO_PROGRAM_DIR "lib/qubo" CACHE STRING "Program folder below the install prefix")
+set(QUBO_USB_VID "1209" CACHE STRING "USB vendor id of the family (hex) for the udev rule")
+set(QUBO_USB_PID "0001" CACHE STRING "USB product id of the family (hex) for the udev rule")
+
+# The installed programs load the two libraries from their own folder.
+foreach(target Qubo_ZodozozUvo NvLauncher NvVexaComm NvUdpSearch)
+  if(TARGET ${target})
+    set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN")
+    install(TARGETS ${target}
+      RUNTIME DESTINATION ${QUBO_PROGRAM_DIR} COMPONENT qubo
+      LIBRARY DESTINATION ${QUBO_PROGRAM_DIR} COMPONENT qubo)
+  endif()
+endforeach()
+
+if(QUBO_BUILD_GUI)
+  foreach(program Qubo_ZodozozUvo NvLauncher)
+    # A relative link, so that the tree works wherever it is unpacked.
+    install(CODE "
+      set(_bin \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
+      file(MAKE_DIRECTORY \"\${_bin}\")
+      file(RELATIVE_PATH _to \"\${_bin}\" \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${QUBO_PROGRAM_DIR}/${program}\")
+      message(STATUS \"Installing link: \${_bin}/${program} -> \${_to}\")
+      file(CREATE_LINK \"\${_to}\" \"\${_bin}/${program}\" SYMBOLIC)
+      " COMPONENT qubo)
+    install(FILES ${CMAKE_SOURCE_DIR}/res/desktop/${program}.desktop
+      DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT qubo)
+    install(FILES ${CMAKE_SOURCE_DIR}/res/icons/${program}.svg
+      DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps COMPONENT qubo)
+  endforeach()
+endif()
+
+# The logged-in user may open the family's serial devices, and the modem
+# manager must not probe them (its probing would answer for the device).
+configure_file(${CMAKE_SOURCE_DIR}/res/udev/70-qubo.rules.in ${CMAKE_BINARY_DIR}/70-qubo.rules @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/70-qubo.rules DESTINATION lib/udev/rules.d COMPONENT qubo)
+
+set(CPACK_PACKAGE_NAME "qubo-setting-utility")
+set(CPACK_PACKAGE_VENDOR "NORVANE CORPORATION")
+set(CPACK_PACKAGE_CONTACT "NORVANE CORPORATION")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Setting utility and launcher for the Qubo data loggers")
+set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
+set(CPACK_COMPONENTS_ALL qubo)
+set(CPACK_DEB_COMPONENT_INSTALL OFF)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION "utils")
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS "${CMAKE_BINARY_DIR}/vexacomm;${CMAKE_BINARY_DIR}/udpsearch")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
+include(CPack)

@@ -1,0 +1,351 @@
+// The product as a user gets it: installed with cmake --install into a
+// temporary prefix, and packaged with CPack and unpacked into a temporary
+// root. The installed utility is started from there, under the display, in
+// this process's private network namespace, against the device simulator.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/PrivateNetwork.h"
+#include "tests/support/X11Windows.h"
+#include "vexacomm/Settings.h"
+
+// Last: Xlib's macros must not meet the headers above.
+#include <X11/Xlib.h>
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+const fs::path kBuild = QUBO_BUILD_DIR;
+const fs::path kProgramDir = QUBO_PROGRAM_DIR;
+const std::vector<std::string> kPrograms = {"Qubo_ZodozozUvo", "NvLauncher"};
+const std::vector<std::string> kLibraries = {"libNvVexaComm.so", "libNvUdpSearch.so"};
+
+std::string ReadFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Starts a program (no shell) with its output, both streams, going to a file;
+// the environment is the test's own unless one is given. -1 when it cannot start.
+pid_t Spawn(std::vector<std::string> args, const fs::path& outputFile, std::vector<std::string>* env = nullptr) {
+    std::vector<char*> argv, envp;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (env) {
+        for (auto& e : *env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+    }
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&fa, 1, 2);
+    pid_t pid = -1;
+    if (::posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), env ? envp.data() : environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&fa);
+    return pid;
+}
+
+struct Ran {
+    int status = -1;
+    std::string output;
+};
+
+// Runs a program to its end: its exit status and its output.
+Ran RunProgram(std::vector<std::string> args, const fs::path& outputFile) {
+    Ran ran;
+    const pid_t pid = Spawn(std::move(args), outputFile);
+    if (pid > 0) {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    ran.output = ReadFile(outputFile);
+    return ran;
+}
+
+// A process of the test, ended when it goes out of scope.
+class Child {
+public:
+    Child(std::vector<std::string> args, std::vector<std::string> env, const fs::path& outputFile)
+        : m_pid(Spawn(std::move(args), outputFile, &env)) {}
+    ~Child() {
+        if (m_pid <= 0) return;
+        ::kill(m_pid, SIGTERM);
+        int status = 0;
+        for (int i = 0; i < 500 && ::waitpid(m_pid, &status, WNOHANG) == 0; ++i) std::this_thread::sleep_for(10ms);
+        if (::waitpid(m_pid, &status, WNOHANG) == 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, &status, 0);
+        }
+    }
+    pid_t Pid() const { return m_pid; }
+
+private:
+    pid_t m_pid;
+};
+
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+class InstallTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string t = (fs::temp_directory_path() / "qubo-install-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(t.data()), nullptr);
+        work = t;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(work, ec);
+    }
+
+    // cmake --install into <work>/prefix; the prefix.
+    fs::path InstallIntoPrefix() {
+        const fs::path prefix = work / "prefix";
+        const Ran ran = RunProgram({QUBO_CMAKE, "--install", kBuild.string(), "--prefix", prefix.string()}, work / "install.log");
+        EXPECT_EQ(ran.status, 0) << ran.output;
+        return prefix;
+    }
+
+    // cpack -G DEB; the package file.
+    fs::path BuildPackage() {
+        const fs::path out = work / "package";
+        const Ran ran = RunProgram({QUBO_CPACK, "-G", "DEB", "--config", (kBuild / "CPackConfig.cmake").string(), "-B",
+                             out.string()},
+                            work / "cpack.log");
+        EXPECT_EQ(ran.status, 0) << ran.output;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(out, ec))
+            if (e.path().extension() == ".deb") return e.path();
+        ADD_FAILURE() << "no .deb in " << out << "\n" << ran.output;
+        return {};
+    }
+
+    // dpkg-deb -x into <work>/root; the installed prefix inside it.
+    fs::path UnpackPackage(const fs::path& deb) {
+        const fs::path root = work / "root";
+        const Ran ran = RunProgram({"dpkg-deb", "-x", deb.string(), root.string()}, work / "unpack.log");
+        EXPECT_EQ(ran.status, 0) << ran.output;
+        return root / "usr";
+    }
+
+    // Starts <prefix>/bin/Qubo_ZodozozUvo against a simulated USB device and
+    // checks that it shows its window and reads the device.
+    void RunInstalledUtility(const fs::path& prefix) {
+        const fs::path home = work / "home", run = work / "run", ports = work / "ports";
+        fs::create_directories(home);
+        fs::create_directories(ports);
+        fs::create_directories(run);
+        fs::permissions(run, fs::perms::owner_all, fs::perm_options::replace);
+        std::ofstream(work / "devices.txt") << "50730077 UINF.NAME=Installed One\n";
+
+        const char* devsim = std::getenv("QUBO_DEVSIM_BIN");
+        ASSERT_NE(devsim, nullptr);
+        const std::vector<std::string> simEnv = {"PATH=/usr/bin:/bin"};
+        Child sim({devsim, "--ports-dir", ports.string(), "--usb", "B1:50730077", "--settings",
+                   (work / "devices.txt").string(), "--no-control"},
+                  simEnv, work / "devsim.out");
+        ASSERT_GT(sim.Pid(), 0);
+        ASSERT_TRUE(WaitFor([&] { return ReadFile(work / "devsim.out").find("ready all") != std::string::npos; }, 10s))
+            << ReadFile(work / "devsim.out");
+
+        // Only what a user's session would give it: no library path, nothing of the build.
+        const char* display = std::getenv("DISPLAY");
+        ASSERT_NE(display, nullptr) << "run under xvfb-run";
+        const std::vector<std::string> env = {
+            "PATH=/usr/bin:/bin",
+            "DISPLAY=" + std::string(display),
+            "HOME=" + home.string(),
+            "XDG_CONFIG_HOME=" + (home / ".config").string(),
+            "XDG_RUNTIME_DIR=" + run.string(),
+            "QUBO_USB_PORTS_DIR=" + ports.string(),
+            "TZ=Asia/Tokyo",
+            "ASAN_OPTIONS=detect_leaks=0",
+        };
+        Display* dpy = XOpenDisplay(nullptr);
+        ASSERT_NE(dpy, nullptr);
+        const fs::path exportFile = home / "Documents" / "Norvane Corp" / "Qubo for Windows" / "QuboSettings.txt";
+        {
+            Child app({(prefix / "bin" / "Qubo_ZodozozUvo").string()}, env, work / "app.out");
+            ASSERT_GT(app.Pid(), 0);
+            std::string title;
+            EXPECT_TRUE(WaitFor(
+                [&] {
+                    title = MappedWindowTitle(dpy, app.Pid(), 300).value_or("");
+                    return title == "Qubo 設定ユーティリティ";
+                },
+                30s))
+                << "title \"" << title << "\"\n"
+                << ReadFile(work / "app.out");
+            EXPECT_TRUE(WaitFor(
+                [&] { return ReadFile(exportFile).find("Serial=50730077\r\n") != std::string::npos; }, 30s))
+                << ReadFile(work / "app.out");
+            EXPECT_NE(ReadFile(exportFile).find("DevName=Installed One\r\n"), std::string::npos);
+        }
+        XCloseDisplay(dpy);
+    }
+
+    fs::path work;
+};
+
+TEST_F(InstallTest, ThePrefixHoldsTheProgramsBesideTheirLibrariesAndTheUtilityRunsFromIt) {
+    const fs::path prefix = InstallIntoPrefix();
+    ASSERT_FALSE(HasFailure());
+    for (const auto& program : kPrograms) {
+        const fs::path installed = prefix / kProgramDir / program;
+        EXPECT_TRUE(fs::is_regular_file(installed)) << installed;
+        EXPECT_EQ(::access(installed.c_str(), X_OK), 0) << installed;
+        // The link in bin leads to the program folder, where the program looks for its companions.
+        const fs::path link = prefix / "bin" / program;
+        ASSERT_TRUE(fs::is_symlink(link)) << link;
+        EXPECT_EQ(fs::canonical(link), fs::canonical(installed));
+        EXPECT_TRUE(fs::read_symlink(link).is_relative()) << fs::read_symlink(link);
+        // The two libraries resolve from the program folder, not from the build.
+        const Ran ldd = RunProgram({"ldd", installed.string()}, work / "ldd.log");
+        EXPECT_EQ(ldd.status, 0) << ldd.output;
+        for (const auto& lib : kLibraries) {
+            EXPECT_TRUE(fs::is_regular_file(prefix / kProgramDir / lib)) << lib;
+            if (program == "Qubo_ZodozozUvo") {
+                EXPECT_NE(ldd.output.find(lib + " => " + (fs::canonical(prefix) / kProgramDir / lib).string()),
+                          std::string::npos)
+                    << ldd.output;
+            }
+        }
+        EXPECT_EQ(ldd.output.find(kBuild.string()), std::string::npos) << ldd.output;
+    }
+    // The simulator is test equipment, not part of what is installed.
+    for (const auto& e : fs::recursive_directory_iterator(prefix))
+        EXPECT_EQ(e.path().filename().string().find("devsim"), std::string::npos) << e.path();
+    RunInstalledUtility(prefix);
+}
+
+TEST_F(InstallTest, ThePackageHoldsTheProductWithItsDesktopEntriesAndUdevRule) {
+    const fs::path deb = BuildPackage();
+    ASSERT_FALSE(deb.empty());
+
+    // Every file the package holds, links with their targets.
+    const Ran list = RunProgram({"dpkg-deb", "--contents", deb.string()}, work / "contents.log");
+    ASSERT_EQ(list.status, 0) << list.output;
+    std::map<std::string, std::string> files;  // path -> link target ("" for a file)
+    std::istringstream lines(list.output);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty() || line[0] == 'd') continue;
+        const auto at = line.find(" ./");
+        ASSERT_NE(at, std::string::npos) << line;
+        std::string path = line.substr(at + 2);
+        std::string target;
+        if (const auto arrow = path.find(" -> "); arrow != std::string::npos) {
+            target = path.substr(arrow + 4);
+            path.resize(arrow);
+        }
+        files[path] = target;
+    }
+    const std::map<std::string, std::string> expected = {
+        {"/usr/lib/qubo/Qubo_ZodozozUvo", ""},
+        {"/usr/lib/qubo/NvLauncher", ""},
+        {"/usr/lib/qubo/libNvVexaComm.so", ""},
+        {"/usr/lib/qubo/libNvUdpSearch.so", ""},
+        {"/usr/bin/Qubo_ZodozozUvo", "../lib/qubo/Qubo_ZodozozUvo"},
+        {"/usr/bin/NvLauncher", "../lib/qubo/NvLauncher"},
+        {"/usr/share/applications/Qubo_ZodozozUvo.desktop", ""},
+        {"/usr/share/applications/NvLauncher.desktop", ""},
+        {"/usr/share/icons/hicolor/scalable/apps/Qubo_ZodozozUvo.svg", ""},
+        {"/usr/share/icons/hicolor/scalable/apps/NvLauncher.svg", ""},
+        {"/usr/lib/udev/rules.d/70-qubo.rules", ""},
+    };
+    EXPECT_EQ(files, expected) << list.output;
+
+    const Ran fields = RunProgram({"dpkg-deb", "--field", deb.string(), "Package", "Depends"}, work / "fields.log");
+    ASSERT_EQ(fields.status, 0) << fields.output;
+    EXPECT_NE(fields.output.find("Package: qubo-setting-utility"), std::string::npos) << fields.output;
+    // The libraries found beside the programs are the package's own; the system's become dependencies.
+    for (const char* dep : {"libwxgtk3.2", "libudev1", "libssl3"})
+        EXPECT_NE(fields.output.find(dep), std::string::npos) << dep << "\n" << fields.output;
+
+    const fs::path usr = UnpackPackage(deb);
+    ASSERT_FALSE(HasFailure());
+
+    // The rule names the ids the link library looks for by default, for tty
+    // devices, gives the seat's user access and keeps ModemManager away. The
+    // seat rules (73-seat-late) turn the uaccess tag into access, so it sorts before them.
+    const vexacomm::UsbIds ids;
+    char vid[8], pid[8];
+    std::snprintf(vid, sizeof vid, "%04x", ids.vid);
+    std::snprintf(pid, sizeof pid, "%04x", ids.pid);
+    const std::string rule = ReadFile(usr / "lib/udev/rules.d/70-qubo.rules");
+    std::string match;
+    std::istringstream ruleLines(rule);
+    for (std::string line; std::getline(ruleLines, line);)
+        if (line.find("ATTRS{idVendor}") != std::string::npos) match = line;
+    EXPECT_NE(rule.find("SUBSYSTEM!=\"tty\", GOTO=\"qubo_end\""), std::string::npos) << rule;
+    for (const std::string& part : {"ATTRS{idVendor}==\"" + std::string(vid) + "\"",
+                                    "ATTRS{idProduct}==\"" + std::string(pid) + "\"",
+                                    std::string("ENV{ID_MM_DEVICE_IGNORE}=\"1\""), std::string("TAG+=\"uaccess\"")})
+        EXPECT_NE(match.find(part), std::string::npos) << part << " in: " << match;
+
+    // The desktop entries are valid and start the installed programs with their icons.
+    for (const auto& program : kPrograms) {
+        const fs::path entry = usr / "share/applications" / (program + ".desktop");
+        const Ran valid = RunProgram({"desktop-file-validate", entry.string()}, work / "validate.log");
+        EXPECT_EQ(valid.status, 0) << valid.output;
+        EXPECT_TRUE(valid.output.empty()) << valid.output;
+        const std::string text = ReadFile(entry);
+        EXPECT_NE(text.find("\nExec=" + program + "\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("\nIcon=" + program + "\n"), std::string::npos) << text;
+        EXPECT_TRUE(fs::exists(usr / "bin" / program));
+        EXPECT_TRUE(fs::exists(usr / "share/icons/hicolor/scalable/apps" / (program + ".svg")));
+    }
+}
+
+TEST_F(InstallTest, TheUtilityRunsFromTheUnpackedPackage) {
+    const fs::path deb = BuildPackage();
+    ASSERT_FALSE(deb.empty());
+    const fs::path usr = UnpackPackage(deb);
+    ASSERT_FALSE(HasFailure());
+    RunInstalledUtility(usr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
+    // Before any thread exists; the utility searches the LAN as soon as it runs.
+    if (!EnterPrivateNetwork()) {
+        std::fprintf(stderr, "cannot enter a private network namespace (needs root or user namespaces)\n");
+        return 1;
+    }
+    return RUN_ALL_TESTS();
+}
