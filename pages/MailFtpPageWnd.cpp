@@ -25,11 +25,9 @@ class CNotifyingSchedule : public Base {
 public:
     CNotifyingSchedule(const wxString& name, const wxString& description, CMailFtpPageWnd& wnd)
         : Base(name, description), m_wnd(wnd) {}
-    void OnClickButton() override {
-        const wxString before = this->GetValueAsString();
-        Base::OnClickButton();
-        if (this->GetValueAsString() != before) m_wnd.OnScheduleChanged(this);
-    }
+
+protected:
+    void OnPicked() override { m_wnd.OnScheduleChanged(this); }
 
 private:
     CMailFtpPageWnd& m_wnd;

@@ -30,6 +30,32 @@ CBasePgpSchedule::CBasePgpSchedule(const wxString& name, const wxString& descrip
     m_value = wxVariant(wxString());
 }
 
+CBasePgpSchedule::~CBasePgpSchedule() {
+    if (m_pGone) *m_pGone = true;
+    if (m_pPicker) m_pPicker->EndPicker(wxID_CANCEL);
+}
+
+int CBasePgpSchedule::RunPicker(CDlgPgpPicker& picker) {
+    const wxPoint anchor = PickerAnchor();
+    picker.m_nAnchorX = anchor.x;
+    picker.m_nAnchorY = anchor.y;
+    picker.m_nPosMode = 2;
+    bool gone = false;
+    m_pGone = &gone;
+    m_pPicker = &picker;
+    const int result = picker.DoModal();
+    if (gone) return wxID_CANCEL;
+    m_pGone = nullptr;
+    m_pPicker = nullptr;
+    return result;
+}
+
+void CBasePgpSchedule::TakePickedText(const wxString& text) {
+    const bool changed = text != GetValueAsString();
+    SetValue(wxVariant(text));
+    if (changed) OnPicked();
+}
+
 wxString CBasePgpSchedule::ValueToString(wxVariant& value, int) const {
     return value.GetType() == wxPG_VARIANT_TYPE_STRING ? value.GetString() : wxString();
 }
@@ -44,7 +70,12 @@ const wxPGEditor* CBasePgpSchedule::DoGetEditorClass() const {
 }
 
 bool CBasePgpSchedule::OnEvent(wxPropertyGrid* pg, wxWindow*, wxEvent& event) {
-    if (pg->IsMainButtonEvent(event)) OnClickButton();
+    // The picker runs its own loop; it must not run inside the grid's own
+    // handling of its editor, which the grid being rebuilt meanwhile would
+    // leave holding freed items.
+    if (pg->IsMainButtonEvent(event)) pg->CallAfter([this, life = std::weak_ptr<int>(m_life)] {
+            if (!life.expired()) OnClickButton();
+        });
     return false;
 }
 
@@ -70,21 +101,17 @@ void CBasePgpDLTime::OnClickButton() {
     ReadSendTimeText(ToU16String(GetValueAsString()), schedule);
 
     CDlgPgpDLTime picker(GetGrid());
-    const wxPoint anchor = PickerAnchor();
-    picker.m_nAnchorX = anchor.x;
-    picker.m_nAnchorY = anchor.y;
-    picker.m_nPosMode = 2;
     picker.m_nEnabled = schedule.enabled;
     picker.m_nDay = schedule.day;
     picker.m_nHour = schedule.hour;
     picker.m_nMinute = schedule.minute;
-    if (picker.DoModal() != wxID_OK) return;
+    if (RunPicker(picker) != wxID_OK) return;
 
     m_nEnabled = picker.m_nEnabled;
     m_nDay = picker.m_nDay;
     m_nHour = picker.m_nHour;
     m_nMinute = picker.m_nMinute;
-    SetValue(wxVariant(ToWxString(SendTimeText({m_nEnabled, m_nDay, m_nHour, m_nMinute}))));
+    TakePickedText(ToWxString(SendTimeText({m_nEnabled, m_nDay, m_nHour, m_nMinute})));
 }
 
 CBasePgpDLItval::CBasePgpDLItval(const wxString& name, const wxString& description)
@@ -95,19 +122,15 @@ void CBasePgpDLItval::OnClickButton() {
     ReadSendIntervalText(ToU16String(GetValueAsString()), schedule);
 
     CDlgPgpDLIntval picker(GetGrid());
-    const wxPoint anchor = PickerAnchor();
-    picker.m_nAnchorX = anchor.x;
-    picker.m_nAnchorY = anchor.y;
-    picker.m_nPosMode = 2;
     picker.m_nEnabled = schedule.enabled;
     picker.m_nHours = schedule.hours;
     picker.m_nMinute = schedule.minute;
     picker.m_tmDevice = m_tmDevice;
     picker.m_tmPcAtReception = m_tmPcAtReception;
-    if (picker.DoModal() != wxID_OK) return;
+    if (RunPicker(picker) != wxID_OK) return;
 
     m_nEnabled = picker.m_nEnabled;
     m_nHours = ClampIntervalHours(picker.m_nHours);
     m_nMinute = picker.m_nMinute;
-    SetValue(wxVariant(ToWxString(SendIntervalText({m_nEnabled, m_nHours, m_nMinute}))));
+    TakePickedText(ToWxString(SendIntervalText({m_nEnabled, m_nHours, m_nMinute})));
 }

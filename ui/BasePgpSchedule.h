@@ -7,9 +7,13 @@
 #include "ui/BasePGCtrl.h"
 
 #include <cstdint>
+#include <memory>
+
+class CDlgPgpPicker;
 
 class CBasePgpSchedule : public wxPGProperty, public CBasePgpMark {
 public:
+    ~CBasePgpSchedule() override;
     wxPGProperty* GetProperty() override { return this; }
 
     wxString ValueToString(wxVariant& value, int argFlags = 0) const override;
@@ -26,6 +30,18 @@ protected:
     bool GreysName() const override { return false; }
     // Right edge and one below the bottom of the button, in screen pixels.
     wxPoint PickerAnchor() const;
+    // Runs the picker placed under the button. The other windows stay live
+    // meanwhile and may rebuild the grid: an item freed that way ends its
+    // picker as cancelled, and wxID_CANCEL tells the caller to touch nothing.
+    int RunPicker(CDlgPgpPicker& picker);
+    // Sets the text the picker chose; OnPicked follows when it changed.
+    void TakePickedText(const wxString& text);
+    virtual void OnPicked() {}
+
+private:
+    std::shared_ptr<int> m_life = std::make_shared<int>(0);  // expires with the item
+    CDlgPgpPicker* m_pPicker = nullptr;  // open on this item
+    bool* m_pGone = nullptr;             // set when the item is freed under it
 };
 
 class CBasePgpDLTime : public CBasePgpSchedule {

@@ -10,12 +10,17 @@
 #include <wx/dcscreen.h>
 #include <wx/frame.h>
 #include <wx/image.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
 
 #include "pages/MailFtpPageWnd.h"
 #include "pages/PageWndFactory.h"
+#include "pages/SetSendRecData.h"
 #include "pages/SettingsPages.h"
 #include "platform/StringTable.h"
 #include "tests/pages/TestPages.h"
+#include "ui/BasePgpSchedule.h"
+#include "ui/DlgPgpPicker.h"
 #include "ui/WxText.h"
 #include "tests/support/GuiTestStart.h"
 
@@ -61,6 +66,10 @@ protected:
         p.WARP.LO1 = 1000;
         p.WARP.TO1 = u"ops@example.com";
         p.WARP.TM1 = p.WARP.TM2 = 60;
+        p.SUCP.ENABLE = 1;
+        p.SUCP.TO1 = u"ops@example.com";
+        p.SUCP.EVT1 = u"110930";
+        p.SUCP.EVT2 = u"100800";
         doc.m_usbRecv = p;
         usb = std::make_unique<CSettingsPageSet>(kTransportUsb, &site, &doc);
         LinkMailFtpPages(*usb);
@@ -112,6 +121,64 @@ TEST_F(GuiSendPagesTest, GroupControlsShowTheDeviceValuesAndAFailedCheckFocusesI
     static_cast<CMailFtpPage&>(usb->Page(PAGE_ALARM)).OnCbnSelchangeSmtpAuth();
     EXPECT_FALSE(wnd->Control(IDC_SMTP_AUTH_ID)->IsShown());
     EXPECT_TRUE(Edit(IDC_SMTP_AUTH_ID)->GetValue().empty());
+}
+
+TEST_F(GuiSendPagesTest, GridRebuiltUnderAnOpenPickerEndsItAsCancelled) {
+    Open(PAGE_SENDRECDATA);
+    const int id = CSetSendRecData::kSendTime1 + 1;
+    wxPGProperty* item = wnd->PropertyOf(id);
+    ASSERT_NE(dynamic_cast<CBasePgpDLTime*>(item), nullptr);
+    EXPECT_EQ(item->GetValueAsString(), wxString::FromUTF8("毎日 08:00"));
+    wnd->Grid()->SelectProperty(item, true);
+    Pump();
+    auto* button = wxDynamicCast(wnd->Grid()->GetEditorControlSecondary(), wxButton);
+    ASSERT_NE(button, nullptr);
+
+    // From the picker's own loop: the device swapped, the pages reloaded
+    // (which rebuilds the grid); then the user would press OK.
+    int stage = 0;
+    bool sawPicker = false, endedByItself = false;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        CDlgPgpPicker* picker = CDlgPgpPicker::GetActive();
+        if (stage == 0 && picker) {
+            sawPicker = true;
+            auto& dlg = static_cast<CDlgPgpDLTime&>(*picker);
+            dlg.GetCheck()->SetValue(true);
+            dlg.GetHourList()->SetSelection(20);
+            doc.m_usbEdit.SUCP.EVT2 = u"171500";
+            doc.m_usbRecv = doc.m_usbEdit;
+            usb->ReloadFromDoc();
+            stage = 1;
+        } else if (stage == 1) {
+            endedByItself = picker == nullptr;
+            if (picker) {
+                wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+                picker->GetEventHandler()->ProcessEvent(ok);
+            }
+            stage = 2;
+            timer.Stop();
+        }
+    });
+    timer.Start(150);
+    wxUIActionSimulator sim;
+    sim.MouseMove(button->GetScreenPosition() + wxPoint(button->GetSize().x / 2, button->GetSize().y / 2));
+    Pump();
+    sim.MouseClick();
+    for (int i = 0; i < 100 && stage < 2; ++i) Pump();
+    timer.Stop();
+    Pump();
+
+    EXPECT_TRUE(sawPicker);
+    EXPECT_TRUE(endedByItself);
+    EXPECT_EQ(CDlgPgpPicker::GetActive(), nullptr);
+    // The rebuilt grid shows the new device's time; the picker's choice was not taken.
+    wxPGProperty* now = wnd->PropertyOf(id);
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(now->GetValueAsString(), wxString::FromUTF8("土曜日 15:00"));
+    const CSettingsPageModel& rec = usb->Page(PAGE_SENDRECDATA);
+    EXPECT_EQ(std::get<std::u16string>(*rec.Current(id)), u"171500");
+    EXPECT_EQ(rec.FindItem(id)->m_nChangeMark, 0);
 }
 
 TEST_F(GuiSendPagesTest, ScreenshotOfTheAlarmPage) {

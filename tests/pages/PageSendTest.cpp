@@ -1,10 +1,12 @@
 // The pages of a transport under the view's read and send, against a
 // simulated device on USB: reload after a read, the page checks before a
-// send, and the change marks after a complete and after a failed send.
+// send, the change marks after a complete and after a failed send, and the
+// schedule codes that go back as they came.
 
 #include <gtest/gtest.h>
 
 #include "platform/Cp932.h"
+#include "pages/SetSendRecData.h"
 #include "platform/StringTable.h"
 #include "store/SettingsExport.h"
 #include "tests/comm/CommTestRig.h"
@@ -23,7 +25,9 @@ public:
     ICommPages& Pages(int transport) override { return transport == kTransportUsb ? *usbPages : *lanPages; }
 };
 
-class PageSendTest : public ::testing::Test {
+// The view's read and send over pages that the test makes, with a simulated
+// device on USB.
+class PagesOnDevice : public ::testing::Test {
 protected:
     TempFolder ports{"QUBO_USB_PORTS_DIR"};
     TempFolder home{"HOME"};
@@ -31,24 +35,20 @@ protected:
     FakeSite site;
     PagesHost host;
     CQuboViewComm view{host, doc};
-    std::unique_ptr<CSettingsPageSet> usb = MakeTestSet(kTransportUsb, &site, &doc);
-    std::unique_ptr<CSettingsPageSet> lan = MakeTestSet(kTransportLan, &site, &doc);
-    std::unique_ptr<SimDevice> dev;
+    std::unique_ptr<SimDevice> dev = std::make_unique<SimDevice>(devsim::Model::A1, false, ports.Path());
 
-    void SetUp() override {
+    void UsePages(CSettingsPageSet* usb, CSettingsPageSet* lan) {
         setenv("XDG_CONFIG_HOME", (home.Path() / ".config").c_str(), 1);
         std::filesystem::create_directories(GetSettingsTextPath().parent_path());
         SetAddressListFile(home.Path() / "AddrList.dat");
         g_pDocData = &doc;
         g_bCommIdle = 1;
         g_dwUsbSerial = 0;
-        host.usbPages = usb.get();
-        host.lanPages = lan.get();
-        // The basic-settings sheet made its pages: each was activated once.
-        for (int code : {PAGE_DEVICE, PAGE_NETWORK, PAGE_ALARM}) usb->Page(code).OnSetActive();
-        usb->Page(PAGE_DEVICE).OnSetActive();
-
-        dev = std::make_unique<SimDevice>(devsim::Model::A1, false, ports.Path());
+        host.usbPages = usb;
+        host.lanPages = lan;
+    }
+    // Plugs the device in and reads it all; the log starts empty after.
+    void PlugAndRead() {
         ASSERT_TRUE(dev->Start());
         ASSERT_EQ(view.CheckUsbConnection(0), 1);
         view.UsbRcvAll();
@@ -60,6 +60,20 @@ protected:
         dev.reset();
         g_pDocData = nullptr;
         SetAddressListFile({});
+    }
+};
+
+class PageSendTest : public PagesOnDevice {
+protected:
+    std::unique_ptr<CSettingsPageSet> usb = MakeTestSet(kTransportUsb, &site, &doc);
+    std::unique_ptr<CSettingsPageSet> lan = MakeTestSet(kTransportLan, &site, &doc);
+
+    void SetUp() override {
+        UsePages(usb.get(), lan.get());
+        // The basic-settings sheet made its pages: each was activated once.
+        for (int code : {PAGE_DEVICE, PAGE_NETWORK, PAGE_ALARM}) usb->Page(code).OnSetActive();
+        usb->Page(PAGE_DEVICE).OnSetActive();
+        PlugAndRead();
     }
     TestPage& Page(int code) { return At(*usb, code); }
     int NameMark() { return Page(PAGE_DEVICE).FindItem(kName)->m_nChangeMark; }
@@ -148,6 +162,74 @@ TEST_F(PageSendTest, InvalidDevicePageGivesTheSendUpAndValidPagesAreStoredFirst)
     ASSERT_EQ(site.boxes.size(), 1u);
     EXPECT_EQ(qubo::cp932::ToUtf8(site.boxes[0]), "誤った入力があります。(本体設定)");
 }
+
+struct HeldCodes {
+    const char* route;  // "0" mail, "1" FTP
+    const char* evt1;
+    const char* evt2;  // null: the interval form, which stores the other times empty
+};
+
+// The real pages: a send time or interval read from the device goes back to
+// it as it came when the user did not touch it, even a code the pickers would
+// never make.
+class ScheduleKeptTest : public PagesOnDevice, public ::testing::WithParamInterface<HeldCodes> {
+protected:
+    std::unique_ptr<CSettingsPageSet> usb = std::make_unique<CSettingsPageSet>(kTransportUsb, &site, &doc);
+
+    void SetUp() override {
+        UsePages(usb.get(), usb.get());
+        // The sheet made the three pages of the e-mail/FTP group.
+        for (int code : {PAGE_CURRENT, PAGE_ALARM, PAGE_SENDRECDATA}) {
+            usb->Page(code).OnInitDialog();
+            usb->Page(code).OnSetActive();
+        }
+    }
+    std::string SentLine(const char* command) const {
+        for (const std::string& line : dev->Lines())
+            if (line.find(command) != std::string::npos) return line;
+        return {};
+    }
+};
+
+TEST_P(ScheduleKeptTest, UntouchedCodeIsSentBackAsReadWhenAnotherItemOfTheGroupChanges) {
+    const HeldCodes& held = GetParam();
+    devsim::Device& d = dev->Dev();
+    ASSERT_TRUE(d.Set("SUCP.ENABLE", "1"));
+    ASSERT_TRUE(d.Set("SUCP.ROUTE", held.route));
+    ASSERT_TRUE(d.Set("SUCP.TO1", "ops@example.com"));
+    ASSERT_TRUE(d.Set("SUCP.EVT1", held.evt1));
+    if (held.evt2) {
+        ASSERT_TRUE(d.Set("SUCP.EVT2", held.evt2));
+    }
+    ASSERT_TRUE(d.Set("NSRV.SMTPSV", "smtp.example.com"));
+    ASSERT_TRUE(d.Set("NSRV.FTPSV", "ftp.example.com"));
+    PlugAndRead();
+
+    // The user changes the folder or the subject, nothing else.
+    auto& rec = static_cast<CSetSendRecData&>(usb->Page(PAGE_SENDRECDATA));
+    const int other = held.route[0] == '1' ? CSetSendRecData::kFtpDest : CSetSendRecData::kMailSubject;
+    rec.OnPropertyChanged(other, std::u16string(u"daily"));
+    ASSERT_EQ(rec.FindItem(other)->m_nChangeMark, 1);
+    view.OnSendSettings();
+
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text, LoadResString(3008));  // sent
+    const std::string line = SentLine("WSUCP");
+    ASSERT_FALSE(line.empty());
+    EXPECT_NE(line.find("daily"), std::string::npos) << line;
+    EXPECT_NE(line.find(std::string("EVT1=") + held.evt1), std::string::npos) << line;
+    EXPECT_EQ(d.Get("SUCP.EVT1").value_or(""), held.evt1);
+    if (held.evt2) {
+        EXPECT_NE(line.find(std::string("EVT2=") + held.evt2), std::string::npos) << line;
+        EXPECT_EQ(d.Get("SUCP.EVT2").value_or(""), held.evt2);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, ScheduleKeptTest,
+                         ::testing::Values(HeldCodes{"0", "102400", "172460"},  // hour 24, minute 60
+                                           HeldCodes{"1", "100060", "110930"},  // minute 60 first
+                                           HeldCodes{"1", "10#160", nullptr},  // every hour at minute 60
+                                           HeldCodes{"0", "10#830", nullptr}));  // every eight hours
 
 }  // namespace
 }  // namespace pagetest

@@ -229,18 +229,22 @@ int CSetSendRecData::CheckAndStore(std::u16string& text) {
         text = message;
         return result;
     }
-    // The form decides which item EVT1 comes from.
-    auto itemText = [this](int id) {
+    // The form decides which item EVT1 comes from. A schedule still showing
+    // the code as read goes back as that code, even one the pickers would
+    // not make; an empty text is "000000" whatever it came from.
+    auto itemCode = [this](int id) {
         const auto* t = std::get_if<std::u16string>(&FindItem(id)->m_value);
-        return t ? *t : std::u16string();
+        const std::u16string text = t ? *t : std::u16string();
+        const std::u16string code = Text(id);
+        return !text.empty() && text == ScheduleCodeToText(code) ? code : ScheduleTextToCode(text);
     };
     if (byInterval) {
-        const std::u16string code = ScheduleTextToCode(itemText(kSendInterval));
+        const std::u16string code = itemCode(kSendInterval);
         SetCurrent(kSendTime1, code);
         SetCurrent(kSendInterval, code);
         for (int id = kSendTime1 + 1; id <= kSendTime8; ++id) SetCurrent(id, std::u16string());
     } else {
-        const std::u16string code = ScheduleTextToCode(itemText(kSendTime1));
+        const std::u16string code = itemCode(kSendTime1);
         SetCurrent(kSendTime1, code);
         SetCurrent(kSendInterval, code);
     }
