@@ -3,8 +3,6 @@
 // Runs the program several times in a private network namespace with a fresh
 // home each time and prints the medians.  Usage: shell_startup_bench [runs]
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
 #include <net/if.h>
 #include <sched.h>
 #include <signal.h>
@@ -25,6 +23,8 @@
 #include <thread>
 #include <vector>
 
+#include "MappedWindow.h"
+
 extern char** environ;
 
 namespace {
@@ -41,31 +41,6 @@ bool EnterPrivateNetwork() {
     ok = ok && ::ioctl(fd, SIOCSIFFLAGS, &ifr) == 0;
     if (fd >= 0) ::close(fd);
     return ok;
-}
-
-// A viewable top-level window of the process (by _NET_WM_PID).
-bool HasMappedWindow(Display* dpy, pid_t pid) {
-    const Atom pidAtom = XInternAtom(dpy, "_NET_WM_PID", True);
-    if (pidAtom == None) return false;
-    Window root = DefaultRootWindow(dpy), parent, *children = nullptr;
-    unsigned int n = 0;
-    if (!XQueryTree(dpy, root, &root, &parent, &children, &n)) return false;
-    bool found = false;
-    for (unsigned int i = 0; i < n && !found; ++i) {
-        XWindowAttributes a;
-        if (!XGetWindowAttributes(dpy, children[i], &a) || a.map_state != IsViewable) continue;
-        Atom type;
-        int format;
-        unsigned long count, after;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(dpy, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
-                               &data) == Success &&
-            data && count == 1)
-            found = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid && a.width > 300;
-        if (data) XFree(data);
-    }
-    if (children) XFree(children);
-    return found;
 }
 
 long RssKb(pid_t pid) {
