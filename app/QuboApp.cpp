@@ -23,6 +23,7 @@
 #include "platform/StringTable.h"
 #include "trace/Trace.h"
 #include "ui/AppFont.h"
+#include "ui/BookPages.h"
 #include "ui/MainFrame.h"
 #include "ui/MessageBox.h"
 #include "ui/WxText.h"
@@ -140,6 +141,7 @@ bool CQubo_ZodozozUvoApp::InitInstance() {
     }
     SetTopWindow(m_pFrame);
     m_pFrame->PlaceFromProfile();
+    SizeBookPagesForShow(m_pFrame);
     m_pFrame->Show();
     m_pFrame->Update();
     m_pFrame->SetTitle(title);
