@@ -176,8 +176,8 @@ CSetRecordingWnd::CSetRecordingWnd(wxWindow* parent, CSetRecording& model)
     row3->Add(m_pUnitLabel, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
     row3->Add(m_pCelsius, 0, wxRIGHT, 12);
     row3->Add(m_pFahrenheit);
-    // The device clock stays hidden, as on the template.
-    m_pClock = new wxTextCtrl(rp, 1079, wxString(), wxDefaultPosition, wxDefaultSize, wxTE_READONLY);
+    // The device clock is hidden unless the key chord brought it out.
+    m_pClock = new wxTextCtrl(rp, 1079, wxString(), wxDefaultPosition, wxSize(FromDIP(200), -1), wxTE_READONLY);
     m_pClock->Hide();
     m_buttons[0] = new wxButton(rp, IDC_START_REC, U("記録開始"));
     m_buttons[1] = new wxButton(rp, IDC_STOP_REC, U("記録停止"));
@@ -281,6 +281,7 @@ void CSetRecordingWnd::Sync() {
     m_pUnitLabel->Show(unit);
     m_pCelsius->Show(unit);
     m_pFahrenheit->Show(unit);
+    m_pClock->Show(m_rec.ClockVisible());
     const wxString clock = ToWxString(m_rec.m_strDeviceClock);
     if (m_pClock->GetValue() != clock) m_pClock->ChangeValue(clock);
     for (size_t ch = 0; ch < 2; ++ch) {

@@ -14,6 +14,7 @@
 #include "comm/CommJob.h"
 #include "ui/DlgPasswd.h"
 #include "ui/EventLogWnd.h"
+#include "ui/MenuBarKeyboard.h"
 #include "ui/MessageBox.h"
 #include "ui/ProgressBox.h"
 #include "platform/StringTable.h"
@@ -55,14 +56,23 @@ void SetFontDeep(wxWindow* w) {
 // Alt alone puts the keyboard focus on the main frame's menu bar, also from
 // deep inside a nested page.
 void OnAltKey(wxKeyEvent& event) {
-    if (event.GetKeyCode() == WXK_ALT) {
-        auto* frame = wxDynamicCast(wxGetTopLevelParent(static_cast<wxWindow*>(event.GetEventObject())), wxFrame);
-        if (frame && frame->GetMenuBar()) {
-            frame->GetMenuBar()->SetFocus();
-            return;
-        }
+    auto* from = static_cast<wxWindow*>(event.GetEventObject());
+    if (event.GetKeyCode() == WXK_ALT && from) {
+        for (wxWindow* w = from; w; w = w->GetParent())
+            if (auto* page = dynamic_cast<CSettingsPageWnd*>(w)) {
+                if (!AltGoesToMenuBar(page->Model().PageCode())) return event.Skip();
+                break;
+            }
+        auto* frame = wxDynamicCast(wxGetTopLevelParent(from), wxFrame);
+        if (frame && GiveKeyboardToMenuBar(frame->GetMenuBar())) return;
     }
     event.Skip();
+}
+
+bool HiddenControlsChordHeld() {
+    for (char key : kHiddenControlsKeys)
+        if (!wxGetKeyState(static_cast<wxKeyCode>(key))) return false;
+    return true;
 }
 
 std::vector<int> SheetCodes(int func) {
@@ -354,7 +364,8 @@ void CFuncSheet::OnChanging(wxBookCtrlEvent& event) {
 
 void CFuncSheet::OnChanged(wxBookCtrlEvent& event) {
     if (event.GetEventObject() != this) return event.Skip();
-    if (event.GetSelection() >= 0) m_logic.OnFunctionPageShown(event.GetSelection());
+    const int sel = event.GetSelection();
+    if (sel >= 0) m_logic.OnFunctionPageShown(sel, sel == FUNC_REC && HiddenControlsChordHeld());
     if (m_bLan && event.GetSelection() >= 0) static_cast<CBaseNetBase*>(Page(event.GetSelection()))->ShowLanStatus();
     event.Skip();
 }

@@ -16,6 +16,9 @@
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/menu.h>
+#include <wx/uiaction.h>
+
+#include <gtk/gtk.h>
 
 #include <chrono>
 #include <cstring>
@@ -108,7 +111,11 @@ protected:
         g_bCommIdle = 1;
         frame = new wxFrame(nullptr, wxID_ANY, "pages", wxPoint(0, 0), wxSize(1100, 800));
         auto* bar = new wxMenuBar;
-        bar->Append(new wxMenu, "File");
+        for (const char* title : {"File", "Help"}) {
+            auto* menu = new wxMenu;
+            menu->Append(wxID_ANY, wxString(title) + " item");
+            bar->Append(menu, title);
+        }
         frame->SetMenuBar(bar);
         site = std::make_unique<CViewPageSite>(view, frame);
         Build();
@@ -295,6 +302,64 @@ TEST_F(GuiPages, UsbReadAgainstTheSimulatorLoadsTheUsbPages) {
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(U8(name->GetValueAsString()), dev.Dev().Get("UINF.NAME").value_or("?"));
     SetAddressListFile({});
+}
+
+// The first control of a page that takes the keyboard.
+wxWindow* FirstFocusable(wxWindow* w) {
+    for (wxWindow* child : w->GetChildren()) {
+        if (!child->IsShownOnScreen() || !child->IsEnabled()) continue;
+        if (child->AcceptsFocus() && child->GetChildren().empty()) return child;
+        if (wxWindow* inner = FirstFocusable(child)) return inner;
+    }
+    return nullptr;
+}
+
+TEST_F(GuiPages, AltOpensTheFirstMenuOfTheBarExceptOnTheClockPage) {
+    auto* shell = reinterpret_cast<GtkMenuShell*>(frame->GetMenuBar()->GetHandle());
+    ASSERT_NE(shell, nullptr);
+    GList* items = gtk_container_get_children(reinterpret_cast<GtkContainer*>(shell));
+    ASSERT_NE(items, nullptr);
+    auto* first = static_cast<GtkWidget*>(items->data);
+    g_list_free(items);
+    wxUIActionSimulator sim;
+    CFuncSheet* fs = tree->Tab(kTransportUsb)->FuncSheet();
+    struct Case {
+        int func;
+        bool opens;
+    };
+    // A grid page, the recording page, the clock page.
+    const Case cases[] = {{FUNC_BASE, true}, {FUNC_REC, true}, {FUNC_TIME, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.func);
+        fs->SetSelection(static_cast<size_t>(c.func));
+        Pump();
+        wxWindow* control = FirstFocusable(fs->Page(c.func)->Sheet()->PageWnd(0));
+        ASSERT_NE(control, nullptr);
+        sim.MouseMove(control->GetScreenRect().GetPosition() + wxPoint(2, 2));
+        control->SetFocus();
+        Pump();
+        ASSERT_EQ(gtk_menu_shell_get_selected_item(shell), nullptr);
+        sim.KeyDown(WXK_ALT);
+        Pump(100);
+        sim.KeyUp(WXK_ALT);
+        Pump();
+        GtkWidget* selected = gtk_menu_shell_get_selected_item(shell);
+        if (c.opens) {
+            EXPECT_EQ(selected, first);
+            GtkWidget* menu = selected ? gtk_menu_item_get_submenu(reinterpret_cast<GtkMenuItem*>(selected)) : nullptr;
+            EXPECT_TRUE(menu && gtk_widget_get_mapped(menu));
+        } else {
+            EXPECT_EQ(selected, nullptr);
+        }
+        // Escape closes the menu and then leaves the bar.
+        sim.Char(WXK_ESCAPE);
+        Pump(100);
+        sim.Char(WXK_ESCAPE);
+        Pump();
+        EXPECT_EQ(gtk_menu_shell_get_selected_item(shell), nullptr);
+        gtk_menu_shell_deactivate(shell);
+        Pump(50);
+    }
 }
 
 TEST_F(GuiPages, ScreenshotOfTheUsbSide) {

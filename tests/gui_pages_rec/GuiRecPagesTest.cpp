@@ -11,12 +11,12 @@
 #include <unistd.h>
 
 #include <wx/app.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/fileconf.h>
 #include <wx/frame.h>
 #include <wx/image.h>
+#include <wx/uiaction.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -26,6 +26,7 @@
 #include "pages/ViewPageSite.h"
 #include "store/SettingsExport.h"
 #include "tests/comm/CommTestRig.h"
+#include "tests/gui_launcher/ScreenGrab.h"
 #include "tests/pages/TestPages.h"
 #include "ui/MessageBox.h"
 #include "ui/WxText.h"
@@ -41,13 +42,13 @@ void Pump(int ms = 150) {
     }
 }
 
+// Read through a display connection of its own: the toolkit's screen DC
+// stops later repaints under Xvfb.
 bool SaveScreen(const wxRect& r, const char* file) {
-    wxBitmap shot(r.width, r.height);
-    {
-        wxScreenDC screen;
-        wxMemoryDC mem(shot);
-        mem.Blit(0, 0, r.width, r.height, &screen, r.x, r.y);
-    }
+    const std::vector<std::uint8_t> rgb = GrabScreenRgb(r.x, r.y, r.width, r.height);
+    if (rgb.empty()) return false;
+    wxImage shot(r.width, r.height, false);
+    std::copy(rgb.begin(), rgb.end(), shot.GetData());
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxInitAllImageHandlers();
     return shot.SaveFile(file, wxBITMAP_TYPE_PNG);
 }
@@ -242,3 +243,45 @@ TEST_F(GuiRecPages, SendTestPageListsMissingRecipientsInRedAndSwitchesTheOutput)
 }
 
 }  // namespace
+
+TEST_F(GuiRecPages, KeyChordBringsOutTheHiddenUnitAndClock) {
+    auto* wnd = dynamic_cast<CSetRecordingWnd*>(FuncPageWnd(FUNC_REC));
+    ASSERT_NE(wnd, nullptr);
+    ASSERT_EQ(doc.m_usbEdit.m_nVariant, 5);  // a device whose page hides the unit
+    const int ids[] = {1108, 1071, 1072, 1079};
+    for (int id : ids) {
+        ASSERT_NE(wnd->Control(id), nullptr) << id;
+        EXPECT_FALSE(wnd->Control(id)->IsShownOnScreen()) << id;
+    }
+
+    // The keys are held while the recording page comes to the front: one key
+    // alone is no chord.
+    wxUIActionSimulator sim;
+    struct Case {
+        std::vector<char> keys;
+        bool shown;
+    };
+    const Case cases[] = {{{kHiddenControlsKeys[0]}, false}, {{kHiddenControlsKeys[1]}, false},
+                          {{kHiddenControlsKeys[0], kHiddenControlsKeys[1]}, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.keys.begin(), c.keys.end()));
+        FuncPageWnd(FUNC_BASE);
+        tree->Tab(kTransportUsb)->FuncSheet()->SetFocus();
+        for (char k : c.keys) sim.KeyDown(k);
+        Pump(100);
+        FuncPageWnd(FUNC_REC);
+        for (char k : c.keys) sim.KeyUp(k);
+        Pump();
+        for (int id : ids) EXPECT_EQ(wnd->Control(id)->IsShownOnScreen(), c.shown) << id;
+    }
+    // The clock edit shows the device's time.
+    EXPECT_FALSE(static_cast<wxTextCtrl*>(wnd->Control(1079))->GetValue().empty());
+    EXPECT_TRUE(SaveScreen(frame->GetScreenRect(), "gui_pages_rec_hidden_controls.png"));
+
+    // With the radio now shown, degF goes to the device.
+    Choose(static_cast<wxRadioButton*>(wnd->Control(1072)));
+    Click(wnd->Control(IDC_START_REC));
+    Pump();
+    ASSERT_EQ(dev->Lines().size(), 1u);
+    EXPECT_NE(dev->Lines()[0].find(" DISP=1 "), std::string::npos) << dev->Lines()[0];
+}

@@ -3,6 +3,8 @@
 
 #include "tests/pages_rec/RecRig.h"
 
+#include "pages/PageTree.h"
+
 namespace rectest {
 namespace {
 
@@ -89,6 +91,35 @@ TEST_F(RecordingControls, StartMethodUnitAndVariantShowInTheControls) {
     EXPECT_FALSE(page.m_bReserved);
     EXPECT_FALSE(page.UnitVisible());
     EXPECT_EQ(U8(page.AfterLabel(1)), "調整後(℃)");
+}
+
+// The key chord as the recording function page is shown brings out the unit
+// radios and the device clock that a variant-5 device hides, for good.
+TEST(RecordingHiddenControls, ChordOnTheRecordingFunctionPageShowsThem) {
+    struct Case {
+        int func;
+        bool chord;
+        bool shown;
+    };
+    const Case cases[] = {{FUNC_REC, false, false}, {FUNC_TIME, true, false}, {FUNC_BASE, true, false},
+                          {FUNC_TEST, true, false}, {FUNC_REC, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.func << " " << c.chord);
+        CQuboDocData doc;
+        pagetest::FakeSite site;
+        doc.m_usbEdit.m_nVariant = 5;
+        CSettingsPageSet pages(kTransportUsb, &site, &doc);
+        auto& rec = dynamic_cast<CSetRecording&>(pages.Page(PAGE_RECORDING));
+        rec.OnInitDialog();
+        rec.LoadFromDoc();
+        ASSERT_FALSE(rec.UnitVisible());
+        CFunctionPagesLogic logic(pages, site);
+        logic.OnFunctionPageShown(c.func, c.chord);
+        EXPECT_EQ(rec.UnitVisible(), c.shown);
+        EXPECT_EQ(rec.ClockVisible(), c.shown);
+        rec.LoadFromDoc();  // a later read of the same device
+        EXPECT_EQ(rec.UnitVisible(), c.shown);
+    }
 }
 
 TEST_F(RecordingControls, ReadResetsTheAdjustmentControls) {

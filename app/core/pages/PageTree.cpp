@@ -1,6 +1,8 @@
 #include "pages/PageTree.h"
 
-void CFunctionPagesLogic::OnFunctionPageShown(int func) {
+#include "pages/SetRecording.h"
+
+void CFunctionPagesLogic::OnFunctionPageShown(int func, bool chordHeld) {
     int32_t& code = m_site.PageCode(m_pages.Transport());
     switch (func) {
     case FUNC_BASE:
@@ -11,6 +13,8 @@ void CFunctionPagesLogic::OnFunctionPageShown(int func) {
         break;
     case FUNC_REC:
         code = PAGE_RECORDING;
+        if (chordHeld)
+            if (auto* rec = dynamic_cast<CSetRecording*>(&m_pages.Page(PAGE_RECORDING))) rec->ShowHiddenControls();
         break;
     case FUNC_TEST:
         code = PAGE_TEST;

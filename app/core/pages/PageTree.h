@@ -9,6 +9,14 @@
 
 #include "pages/SettingsPages.h"
 
+// Both held down as the recording function page is shown, these two letter
+// keys bring out the recording page's hidden controls.
+inline constexpr char kHiddenControlsKeys[2] = {'T', 'U'};
+
+// Whether Alt pressed inside the settings page of a code puts the keyboard on
+// the menu bar; the clock page leaves Alt to its controls.
+inline bool AltGoesToMenuBar(int pageCode) { return pageCode != PAGE_CLOCK; }
+
 // The function pages of a transport, in tab order.
 enum FunctionPage { FUNC_BASE = 0, FUNC_TIME = 1, FUNC_REC = 2, FUNC_TEST = 3, FUNC_COUNT = 4 };
 
@@ -21,8 +29,9 @@ public:
 
     // A function page became visible: the time, recording and send-test pages
     // stand for their one settings page; the basic-settings page brings back
-    // the settings page it showed when it was left.
-    void OnFunctionPageShown(int func);
+    // the settings page it showed when it was left. `chordHeld`: both keys of
+    // kHiddenControlsKeys are down.
+    void OnFunctionPageShown(int func, bool chordHeld = false);
 
     // A function page is being left; false keeps it in front.
     bool OnFunctionPageLeave(int func);

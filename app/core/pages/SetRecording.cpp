@@ -145,6 +145,11 @@ void CSetRecording::OnTimer(int id) {
     if (id == IDT_DEVICE_CLOCK) ShowDeviceClock();
 }
 
+void CSetRecording::ShowHiddenControls() {
+    m_bHiddenShown = true;
+    Changed();
+}
+
 void CSetRecording::OnBnClickedStartNow() {
     m_bReserved = false;
     Changed();

@@ -77,8 +77,12 @@ public:
     std::array<AdjustChannelControls, 2> m_adjust;
     std::u16string m_strDeviceClock;  // the hidden clock edit
     bool m_bButtonsEnabled = true;    // the four command buttons
+    // The unit radios and the device clock brought out by the key chord; for
+    // the page's life.
+    bool m_bHiddenShown = false;
 
-    bool UnitVisible() const { return m_nVariant != 5; }
+    bool UnitVisible() const { return m_nVariant != 5 || m_bHiddenShown; }
+    bool ClockVisible() const { return m_bHiddenShown; }
     bool PickersEnabled() const { return m_bReserved; }
     bool AdjustRadiosEnabled(int ch) const { return m_adjust.at(ch).checked; }
     bool AdjustEditEnabled(int ch, int point) const {
@@ -91,6 +95,8 @@ public:
     bool IsTemperatureChannel(int ch) const;
 
     // ---- operations ----
+    // Shows the unit radios and the device clock, also where the page hides them.
+    void ShowHiddenControls();
     // The members into the controls; nothing before the window exists.
     void UpdateControls();
     void ShowDeviceClock();
