@@ -1,9 +1,5 @@
 #include "app/QuboApp.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <wx/config.h>
 #include <wx/evtloop.h>
 #include <wx/fileconf.h>
@@ -14,7 +10,6 @@
 
 #include <chrono>
 #include <clocale>
-#include <thread>
 
 #include "app/QuboDoc.h"
 #include "app/QuboView.h"
@@ -27,10 +22,9 @@
 #include "ui/MainFrame.h"
 #include "ui/MessageBox.h"
 #include "ui/WxText.h"
+#include "util/BesideProgram.h"
 #include "util/Folders.h"
 #include "view/InstanceChannel.h"
-
-extern char** environ;
 
 int g_nAppExitCode = -1;
 
@@ -45,11 +39,6 @@ enum : uint32_t {
 };
 
 constexpr char kProgramName[] = "Qubo_ZodozozUvo";
-
-bool IsExecutableFile(const std::filesystem::path& path) {
-    std::error_code ec;
-    return std::filesystem::is_regular_file(path, ec) && ::access(path.c_str(), X_OK) == 0;
-}
 
 // The wait of the exchanges: every pending event, as the windows must stay
 // responsive (closing during a read shows the shut-down box).
@@ -78,7 +67,7 @@ bool CQubo_ZodozozUvoApp::InitInstance() {
     namespace pf = qubo::platform;
     m_nExitCode = 0;
     // Texts beside the program replace the built-in ones; data only.
-    pf::LoadStringOverrides(pf::ProgramFolder() / "Qubo_ZodozozUvo.strings");
+    pf::LoadStringOverrides(pf::ProgramFile("Qubo_ZodozozUvo.strings"));
 
     if (!CheckSingleInstance()) {
         g_nAppExitCode = m_nExitCode;
@@ -90,7 +79,7 @@ bool CQubo_ZodozozUvoApp::InitInstance() {
     std::filesystem::create_directories(GetDataFolderPath(u""), ec);
     std::filesystem::create_directories(GetDataFolderPath(LoadResString(IDS_PRODUCT_FOLDER)), ec);
 
-    StartUpdateTool();
+    ::StartUpdateTool();
 
     const wxLanguageInfo* lang = wxLocale::GetLanguageInfo(wxLocale::GetSystemLanguage());
     if (lang && lang->CanonicalName.StartsWith("ja")) {
@@ -98,7 +87,7 @@ bool CQubo_ZodozozUvoApp::InitInstance() {
     }
 
     // On for the whole run when the log monitor lies beside the program now.
-    g_bTraceEnabled = IsExecutableFile(pf::ProgramFolder() / "Tracewell") ? 1 : 0;
+    g_bTraceEnabled = IsExecutableFile(pf::ProgramFile("Tracewell")) ? 1 : 0;
 
     OpenProfile();
     SetUiPump(PumpWxEvents);
@@ -183,22 +172,6 @@ bool CQubo_ZodozozUvoApp::CheckSingleInstance() {
     });
     m_server->Start(*m_instanceFolder);
     return true;
-}
-
-void CQubo_ZodozozUvoApp::StartUpdateTool() const {
-    const std::filesystem::path tool = qubo::platform::ProgramFolder() / "NvUpdateTool";
-    if (!IsExecutableFile(tool)) return;
-    std::string path = tool.string();
-    char arg1[] = "1";
-    char* argv[] = {path.data(), arg1, nullptr};
-    pid_t pid = 0;
-    if (::posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ) != 0) return;
-    // Not waited for; only reaped.
-    std::thread([pid] {
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
 }
 
 void CQubo_ZodozozUvoApp::OpenProfile() {

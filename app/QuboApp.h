@@ -36,7 +36,6 @@ public:
 
 private:
     bool CheckSingleInstance();
-    void StartUpdateTool() const;
     void OpenProfile();
 
     int m_nExitCode = 0;

@@ -23,7 +23,8 @@ fs::path GetLauncherDataFile(const fs::path& launcherFile) {
 }
 
 std::vector<LauncherItem> BuildLauncherItems(const fs::path& folder) {
-    auto file = [&](const char* name) { return (folder / name).string(); };
+    // No folder, no file: a bare name would be looked up wherever the launcher was started.
+    auto file = [&](const char* name) { return folder.empty() ? std::string() : (folder / name).string(); };
     // The address comes from replaceable data, so only a web address is taken.
     std::string web = qubo::cp932::ToUtf8(LoadLauncherString(IDS_WEB_STORAGE_URL));
     if (!IsWebAddress(web)) web.clear();

@@ -62,7 +62,7 @@ void CViewPageSite::ReloadDspList(int transport, int parts) {
 }
 
 void OpenHelpFile(const char* fileName, uint32_t contextId) {
-    const std::filesystem::path file = qubo::platform::ProgramFolder() / fileName;
+    const std::filesystem::path file = qubo::platform::ProgramFile(fileName);
     std::u16string line = u"[Help] ";
     for (const char* c = fileName; *c; ++c) line += static_cast<char16_t>(*c);
     const std::string ctx = std::to_string(contextId);
@@ -70,7 +70,7 @@ void OpenHelpFile(const char* fileName, uint32_t contextId) {
     line.append(ctx.begin(), ctx.end());
     SendTraceLine(line);
     std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) return;
+    if (file.empty() || !std::filesystem::exists(file, ec)) return;
     const std::string path = file.string();
     const char* const args[] = {"xdg-open", path.c_str(), nullptr};
     wxExecute(args, wxEXEC_ASYNC);

@@ -18,6 +18,10 @@ bool Fail(std::string* error, const std::string& what) {
 
 bool WriteFileAtomic(const std::filesystem::path& path, std::string_view data, mode_t mode,
                      std::string* error) {
+    if (!path.has_filename()) {
+        errno = ENOENT;
+        return Fail(error, "no file name");
+    }
     std::filesystem::path dir = path.parent_path();
     if (dir.empty()) dir = ".";
     std::string tmpl = (dir / ("." + path.filename().string() + ".XXXXXX")).string();

@@ -48,8 +48,13 @@ std::optional<fs::path> UserDirsDocuments() {
 fs::path ProgramFolder() {
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) return fs::current_path(ec);
+    if (ec || !exe.is_absolute()) return {};
     return exe.parent_path();
+}
+
+fs::path ProgramFile(const fs::path& name) {
+    const fs::path folder = ProgramFolder();
+    return folder.empty() ? fs::path() : folder / name;
 }
 
 std::optional<fs::path> DocumentsFolder() {

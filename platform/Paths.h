@@ -8,7 +8,13 @@
 namespace qubo::platform {
 
 // Folder of the running executable (from /proc/self/exe), without a trailing slash.
+// Empty when the program's own path cannot be read: then nothing counts as lying
+// beside the program.
 std::filesystem::path ProgramFolder();
+
+// The file of that name in the program folder; empty when the folder is unknown,
+// so that a bare name is never looked up in the current folder.
+std::filesystem::path ProgramFile(const std::filesystem::path& name);
 
 // The XDG documents folder: XDG_DOCUMENTS_DIR from $XDG_CONFIG_HOME/user-dirs.dirs,
 // else $HOME/Documents. Created when missing. Empty when it cannot be had.

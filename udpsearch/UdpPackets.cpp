@@ -161,8 +161,6 @@ bool ReceivePacket(int s) {
     AddLog(Format("Receive Complete(%d Bytes)(nSd=%d)[%s]", static_cast<int>(n), s, fromText));
 
     const bool rightSize = n == static_cast<ssize_t>(kPacketSize);
-    const bool addressMatches = std::memcmp(buf + kOffAddress, &from.sin_addr, 4) == 0;
-
     if (g_nSearchMode == kModeSearch) {
         if (!rightSize) {
             AddLog(Format("Receive Size Error(nSd=%d)[%d]", s, static_cast<int>(n)));
@@ -178,7 +176,7 @@ bool ReceivePacket(int s) {
         }
         // The address handed to the caller is the one the reply came from,
         // so a datagram cannot point the caller at a third host.
-        if (!addressMatches) {
+        if (std::memcmp(buf + kOffAddress, &from.sin_addr, 4) != 0) {
             AddLog(Format("Address Mismatch(nSd=%d)[%s]", s, fromText));
             return false;
         }
@@ -193,12 +191,11 @@ bool ReceivePacket(int s) {
     }
 
     if (g_nSearchMode == kModeSetting) {
-        // Only the device addressed (its MAC, from its address) may confirm or
-        // end the run; anybody else's datagram is noted and passed over.
-        const bool fromTarget =
-            n >= static_cast<ssize_t>(kOffMac + 6) &&
-            std::memcmp(buf + kOffMac, g_settingPacket.data() + kOffMac, 6) == 0 &&
-            std::memcmp(&from.sin_addr, g_settingPacket.data() + kOffAddress, 4) == 0;
+        // Only the device named by its MAC may confirm or end the run; anybody
+        // else's datagram is noted and passed over. Its address says nothing:
+        // the setting may give it a new one, or the caller may give none.
+        const bool fromTarget = n >= static_cast<ssize_t>(kOffMac + 6) &&
+                                std::memcmp(buf + kOffMac, g_settingPacket.data() + kOffMac, 6) == 0;
         if (!fromTarget) {
             AddLog(Format("Not Target(nSd=%d)[%s]", s, fromText));
             return true;
@@ -216,10 +213,6 @@ bool ReceivePacket(int s) {
         if (buf[kOffStatus] != 0) {
             AddLog(Format("Status Failure(nSd=%d)", s));
             EndRun(kStatusBadReply);
-            return false;
-        }
-        if (!addressMatches) {
-            AddLog(Format("Address Mismatch(nSd=%d)[%s]", s, fromText));
             return false;
         }
         EndRun(kStatusConfirmed);

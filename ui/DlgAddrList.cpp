@@ -329,6 +329,7 @@ void CRegiList::Drop(const wxPoint& listPoint) {
 
 void CRegiList::OnOK() {
     if (m_logic.StoreOnOk() && m_refresh) m_refresh();
+    if (m_logic.NotUpdated()) QuboMessageBox(AddressListNotUpdatedMessage(), wxOK | wxICON_WARNING, this);
     WritePasswdOpt(m_pOption->GetValue());
     if (IsModal())
         EndModal(wxID_OK);

@@ -1,5 +1,8 @@
 // Sending the changed groups, the restart and the waits that follow.
 
+#include <fstream>
+#include <iterator>
+
 #include "comm/CommWorkers.h"
 #include "store/AddressList.h"
 #include "tests/comm/CommFixture.h"
@@ -84,6 +87,29 @@ TEST_P(SendTest, OneChangedGroupIsWrittenReadBackThenTheDeviceRestarts) {
     if (!lan()) {
         EXPECT_EQ(view.m_dwUsbSerial, dev->Serial());  // found again after the restart
     }
+}
+
+// An address list that reads only as raw records is not rewritten after a
+// send; the user is told that it was not updated.
+TEST_P(SendTest, AddressListThatIsNotAListIsLeftAndTheUserTold) {
+    auto dev = PlugAndRead(Model::A1);
+    const std::filesystem::path file = GetAddressListFile();
+    std::string junk(700, '\0');
+    for (std::size_t i = 0; i < junk.size(); ++i) junk[i] = static_cast<char>(i * 37 + 11);
+    std::ofstream(file, std::ios::binary) << junk;
+    EditOnSend([](DeviceParams& p) { p.NSRV.SMTPSV = u"smtp.example.com"; });
+
+    view.OnSendSettings();
+
+    EXPECT_EQ(*dev->Dev().Get("NSRV.SMTPSV"), "smtp.example.com");
+    std::vector<std::string> shown;
+    for (const auto& m : host.messages) shown.push_back(Utf8(m.text));
+    EXPECT_EQ(shown, (std::vector<std::string>{
+                         "アドレスリストのファイルを正しく読み取れないため、アドレスリストは更新されませんでした。",
+                         Res(3008)}));
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), junk);
+    EXPECT_EQ(host.searchPending, 0);
 }
 
 TEST_P(SendTest, NoRestartUnlessTheDeviceReportsState3) {

@@ -189,6 +189,7 @@ TEST_F(RegiListFile, OkAfterChangesSaves) {
         logic.LoadLists();
         e.apply(logic);
         EXPECT_TRUE(logic.StoreOnOk()) << e.what;
+        EXPECT_FALSE(logic.NotUpdated()) << e.what;
         EXPECT_EQ(FileRows(), e.saved) << e.what;
     }
 }
@@ -202,6 +203,22 @@ TEST_F(RegiListFile, NoFileOpensEmptyAndOkSavesAdditions) {
     logic.AddEntry(u"10.1.1.1", 62500, u"");
     EXPECT_TRUE(logic.StoreOnOk());
     EXPECT_EQ(FileRows(), (std::vector<Row>{{u"10.1.1.1", 62500}}));
+}
+
+// A file that reads only as raw records is shown, but OK leaves it as it
+// was and the dialog is told to say so.
+TEST_F(RegiListFile, OkNeverRewritesAFileThatIsNotAList) {
+    const std::string before = lantest::WriteUnscrambledList(file, {{u"10.0.0.1", 62500}, {u"h", 80}});
+    CRegiListLogic logic(u"", 0);
+    logic.LoadLists();
+    ASSERT_EQ(logic.m_list.size(), 2u);
+    logic.DeleteRows({0});
+    logic.AddEntry(u"10.1.1.1", 62500, u"");
+    EXPECT_TRUE(logic.StoreOnOk());
+    EXPECT_TRUE(logic.NotUpdated());
+    EXPECT_EQ(lantest::FileBytes(file), before);
+    EXPECT_EQ(qubo::cp932::ToUtf8(AddressListNotUpdatedMessage()),
+              "アドレスリストのファイルを正しく読み取れないため、アドレスリストは更新されませんでした。");
 }
 
 TEST(LanPassword, Choice) {

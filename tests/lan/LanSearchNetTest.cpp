@@ -28,13 +28,13 @@ public:
     std::vector<AddressListEntry> entries;
     int selected = -1;
     std::vector<int> selections;
-    int stores = 0, refreshes = 0;
+    int stores = 0, refreshes = 0, lastStore = 0;
     std::vector<std::u16string> statusTexts;
 
     std::vector<AddressListEntry>& SearchEntries() override { return entries; }
     void StoreList() override {
         ++stores;
-        SaveAddressList(entries);
+        lastStore = SaveAddressList(entries);
     }
     int GetSelectedRow() override { return selected; }
     void SelectRow(int row) override { selections.push_back(row); }
@@ -105,6 +105,25 @@ TEST_F(LanSearchNet, DeviceWithNewAddressIsFoundBySerial) {
     EXPECT_EQ(NvUdpSearch_GetSearchInfo(0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &port,
                                         nullptr, nullptr, nullptr),
               0);
+}
+
+// The search merge follows the rule of every writer: a file that reads only
+// as raw records is left as it was.
+TEST_F(LanSearchNet, FileThatIsNotAListIsNotRewritten) {
+    OneLink();
+    AddPeerAddresses("a1", {"10.200.1.20"});
+    devsim::UdpDevice d = MakeDevice(1, "10.200.1.20");
+    d.serial = kSerial;
+    d.port = 62500;
+    responder_.AddDevice(d);
+    StartDevices();
+    const std::string before = lantest::WriteUnscrambledList(file_, {{u"10.200.1.5", 62500, kSerial, u"Lab", 56}});
+
+    FakePage page;
+    EXPECT_EQ(RunPageSearch(page), LanSearchOutcome::Merged);
+    EXPECT_EQ(page.stores, 1);
+    EXPECT_EQ(page.lastStore, ADDRLIST_NOT_UPDATED);
+    EXPECT_EQ(lantest::FileBytes(file_), before);
 }
 
 TEST_F(LanSearchNet, TypedEntryLearnsTheDeviceAndOthersStay) {

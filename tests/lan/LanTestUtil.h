@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -55,6 +57,23 @@ inline std::vector<Row> ToRows(const std::vector<AddressListEntry>& entries) {
     std::vector<Row> v;
     for (const AddressListEntry& e : entries) v.push_back(ToRow(e));
     return v;
+}
+
+// The records written as they are, without scrambling: a file that is read
+// back only as raw records. Returns the bytes written.
+inline std::string WriteUnscrambledList(const std::filesystem::path& file, const std::vector<Row>& rows) {
+    std::string bytes;
+    for (const Row& r : rows) {
+        const AddressRecordBytes b = EncodeAddressEntry(ToEntry(r));
+        bytes.append(reinterpret_cast<const char*>(b.data()), b.size());
+    }
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    return bytes;
+}
+
+inline std::string FileBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 inline void PrintTo(const Row& r, std::ostream* os) {

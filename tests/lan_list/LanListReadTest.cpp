@@ -81,6 +81,21 @@ TEST_F(LanListRead, ReadingAnEntryNeverReadStoresAndMarksTheDevice) {
     for (auto& l : lists) EXPECT_EQ(l->m_nConnectedSerial, static_cast<int32_t>(serial));
 }
 
+// The list came from a file that reads only as raw records: the device is
+// read, but the file stays as it was and the list says it was not updated.
+TEST_F(LanListRead, AFileThatIsNotAListIsNotRewrittenAfterARead) {
+    const std::string before =
+        lantest::WriteUnscrambledList(GetAddressListFile(), {{u"127.0.0.1", dev->Port(), 0, {}, 0, u"qubo"}});
+    for (auto& l : lists) l->InsertColumns();
+    FirstWnd().selected = 0;
+    First().OnNetListGetSettings();
+
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(FirstWnd().messages, std::vector<std::u16string>{AddressListNotUpdatedMessage()});
+    EXPECT_EQ(lantest::FileBytes(GetAddressListFile()), before);
+    EXPECT_EQ(g_strLanStatus, FormatLanStatus(u"127.0.0.1", dev->Serial()));
+}
+
 TEST_F(LanListRead, AFailedReadLeavesNoMarkAndNoStatus) {
     WriteList({{u"127.0.0.1", dev->Port(), 0, {}, 0, u"wrong"}});
     g_strLanStatus = u" 10.0.0.1 (00000001)";

@@ -1,6 +1,8 @@
 #include "launcher/LauncherItems.h"
 #include "LauncherTestUtil.h"
+#include "launcher/LaunchTarget.h"
 #include "platform/StringTable.h"
+#include "tests/support/WithoutOwnPath.h"
 
 #include <gtest/gtest.h>
 
@@ -120,6 +122,28 @@ TEST(LauncherFiles, FolderIsTheRunningProgramsFolder) {
     EXPECT_EQ(self.filename(), "launcher_tests");
     EXPECT_EQ(GetLauncherFolder(), self.parent_path());
     EXPECT_TRUE(std::filesystem::exists(GetLauncherFolder() / "launcher_tests"));
+}
+
+// Programs and documents of our names in the folder the launcher was started
+// from are not ours: without its own path the launcher offers nothing to start.
+TEST(LauncherFiles, WithoutItsOwnPathNothingIsStarted) {
+    TempFolder cwd;
+    for (const char* name : {"Qubo_ZodozozUvo", "Plotwell", "NvUpdateTool"})
+        WriteFile(cwd.path() / name, "#!/bin/sh\n", true);
+    WriteFile(cwd.path() / "Primerdoc.pdf", "%PDF-1.4\n");
+    const int failed = qubotest::RunWithoutOwnPath(cwd.path(), [] {
+        if (!GetLauncherFolder().empty()) return 1;
+        const auto items = BuildLauncherItems(GetLauncherFolder());
+        if (items.size() != 7) return 2;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (i == 2) continue;  // the web address does not lie in a folder
+            if (!items[i].target.empty()) return 10 + static_cast<int>(i);
+            if (ResolveLaunchTarget(items[i].target).kind != LaunchRequest::Kind::kNothing) return 20 + static_cast<int>(i);
+        }
+        return 0;
+    });
+    if (failed == qubotest::kNoPrivateMounts) GTEST_SKIP() << "no private mount namespace here";
+    EXPECT_EQ(failed, 0);
 }
 
 }  // namespace

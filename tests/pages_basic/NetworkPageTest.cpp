@@ -67,6 +67,11 @@ TEST_F(NetworkPageTest, KeyRulesOfEveryMode) {
         {"WPA2-AES", std::u16string(63, u'z'), true}, {"WPA2-AES", std::u16string(64, u'a'), true},
         {"WPA2-AES", std::u16string(63, u'a') + u"g", false}, {"WPA2-AES", std::u16string(65, u'a'), false},
         {"なし", u"12345678", false}, {"WEP64", u"abcde", false}, {"WEP128", u"abcdefghijklm", false},
+        // A text key is sent byte for byte: only printable ASCII can be.
+        {"WEP64(文字列)", U16("日本a"), false}, {"WEP64(文字列)", U16("ｱｲｳｴｵ"), false},
+        {"WEP64(文字列)", u"abcd\x7f", false}, {"WEP64(文字列)", u"ab\tde", false},
+        {"WEP64(文字列)", u" ~a!Z", true}, {"WEP128(文字列)", U16("ｱｲｳｴｵｶｷｸｹｺｻｼｽ"), false},
+        {"WEP128(文字列)", U16("abcdefghijké"), false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsWirelessKeyValid(Mode(c.mode), c.key), c.valid) << c.mode << " " << U8(c.key);
@@ -284,6 +289,20 @@ TEST_F(NetworkPageTest, TextWepKeyIsStoredAsLowerCaseHex) {
     EXPECT_EQ(Dev().WLAN.SEC, 1);
     EXPECT_EQ(Dev().WLAN.WEP, u"5175626f21");
     EXPECT_EQ(Dev().WLAN.PSK, u"");
+}
+
+TEST_F(NetworkPageTest, TextWepKeyOutsideAsciiIsReportedAndNeverStored) {
+    N& p = Read();
+    Edit(N::kSecurity, Mode("WEP64(文字列)"));
+    for (const char* typed : {"ｱｲｳｴｵ", "日本a"}) {
+        SCOPED_TRACE(typed);
+        EXPECT_EQ(Edit(N::kWepKey, U16(typed)), -1);
+        EXPECT_EQ(LastPosted(), 3115u);
+        EXPECT_EQ(Mark(N::kWepKey), -1);
+    }
+    EXPECT_FALSE(p.OnKillActive());
+    EXPECT_EQ(Dev().WLAN.SEC, 0);
+    EXPECT_EQ(Dev().WLAN.WEP, u"");
 }
 
 TEST_F(NetworkPageTest, PreSharedKeyEntries) {

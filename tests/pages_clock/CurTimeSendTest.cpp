@@ -240,15 +240,26 @@ TEST_P(CurTimeSendTest, WithoutATargetBothButtonsAskForAReadAfterStoringThePage)
 INSTANTIATE_TEST_SUITE_P(Transports, CurTimeSendTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Lan" : "Usb"; });
 
-// The LAN page reaches its device by address: a USB device of another serial,
-// or none, does not stop it.
+// The LAN page makes the USB serial check as well: a USB device other than
+// the one read over USB stops both buttons before anything reaches the LAN device.
 class CurTimeLanOnlyTest : public CurTimeSendTest {};
 
-TEST_P(CurTimeLanOnlyTest, LanClockIgnoresTheUsbDevice) {
+TEST_P(CurTimeLanOnlyTest, LanClockChecksTheUsbDevice) {
     view.m_dwUsbSerial = 0x12345678;
     doc.m_usbEdit.UINF.SER = 0x0badcafe;
+    page.OnPropertyChanged(CSetCurTime::ITEM_ZONE, int32_t{Position(kBerlin)});
+    EXPECT_EQ(page.OnBnClickedSendTime({}), 0);
+    page.OnBnClickedSendSettings();
+    EXPECT_TRUE(dev->Commands().empty());
+    EXPECT_EQ(site.boxes, std::vector<std::u16string>(2, LoadResString(3084)));
+    EXPECT_EQ(doc.m_lanEdit.DTIM.ZONE, doc.m_lanRecv.DTIM.ZONE);
+    EXPECT_EQ(g_bCommIdle.load(), 1);
+
+    // The device read over USB is the one connected: the clock goes out.
+    doc.m_usbEdit.UINF.SER = 0x12345678;
     EXPECT_EQ(page.OnBnClickedSendTime({}), 1);
     EXPECT_TRUE(Sent("WDTIM"));
+    EXPECT_EQ(site.boxes.size(), 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lan, CurTimeLanOnlyTest, ::testing::Values(true));

@@ -245,6 +245,21 @@ TEST_F(ExchangeTest, ReplyLargerThanTheBufferFails) {
     EXPECT_TRUE(LinkClosed(link));
 }
 
+// The reply came and was unusable: waiting for another one would only make the
+// user wait out the whole time-out for the wrong message.
+TEST_F(ExchangeTest, OversizedReplyIsBadDataAtOnce) {
+    device_->AddFault({"RUINF", devsim::FaultKind::Oversize, "", 0, 3000});
+    const std::uint32_t link = OpenLan();
+    const int n = St_ComData_MakeCmd(u"RUINF", request_, sizeof request_);
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(St_ComData_SendRcv(n, request_, link, 1024, reply_, 0), NVVEXA_ERR_BAD_DATA);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(1500));
+    EXPECT_TRUE(LinkClosed(link));
+    EXPECT_EQ(device_->Requests().size(), 1u);
+    EXPECT_TRUE(monitor_->Contains(u"St_ComData_SendRcv() RecvErr=-26")) << monitor_->Text();
+    EXPECT_EQ(monitor_->Count(u"<USB Close>"), 1);
+}
+
 TEST_F(ExchangeTest, SendFailureIsTriedTwiceThenReported) {
     const std::uint32_t link = OpenLan();
     NvVexa_CloseComm(link);  // the library no longer knows the link

@@ -149,8 +149,9 @@ TEST_F(AddressListUpdateTest, UnreadableOrCorruptFileIsNeverOverwritten) {
     // Unreadable: a link to a folder (a rename would replace the link itself).
     fs::create_directory(dir.path / "folder");
     fs::create_symlink(dir.path / "folder", file);
-    EXPECT_EQ(MergeAddressEntry(0, MakeUsbAddressEntry(Device(5))), 0);
-    EXPECT_EQ(RemoveAddressEntry(5), 0);
+    EXPECT_EQ(MergeAddressEntry(0, MakeUsbAddressEntry(Device(5))), ADDRLIST_NOT_UPDATED);
+    EXPECT_EQ(RemoveAddressEntry(5), ADDRLIST_NOT_UPDATED);
+    EXPECT_EQ(SaveAddressList({Stored(5, u"2.2.2.2")}), ADDRLIST_NOT_UPDATED);
     EXPECT_TRUE(fs::is_symlink(file));
     fs::remove(file);
 
@@ -159,16 +160,21 @@ TEST_F(AddressListUpdateTest, UnreadableOrCorruptFileIsNeverOverwritten) {
     std::string junk(700, '\0');
     for (char& c : junk) c = static_cast<char>(rng());
     ASSERT_TRUE(qubo::platform::WriteFileAtomic(file, junk));
-    EXPECT_EQ(MergeAddressEntry(0, MakeUsbAddressEntry(Device(5))), 0);
+    EXPECT_EQ(MergeAddressEntry(0, MakeUsbAddressEntry(Device(5))), ADDRLIST_NOT_UPDATED);
+    // Whoever writes: an empty list would remove the file, any list replace it.
+    EXPECT_EQ(SaveAddressList({}), ADDRLIST_NOT_UPDATED);
+    EXPECT_EQ(SaveAddressList({Stored(5, u"2.2.2.2")}), ADDRLIST_NOT_UPDATED);
     EXPECT_EQ(ReadAll(file), junk);
 
     // A flipped byte in a good file: the same.
+    fs::remove(file);
     ASSERT_EQ(SaveAddressList({Stored(5, u"2.2.2.2")}), 1);
     std::string bad = ReadAll(file);
     bad[100] = static_cast<char>(bad[100] ^ 0x01);
     ASSERT_TRUE(qubo::platform::WriteFileAtomic(file, bad));
-    EXPECT_EQ(RemoveAddressEntry(5), 0);
-    EXPECT_EQ(MergeAddressEntry(0, MakeUsbAddressEntry(Device(5))), 0);
+    EXPECT_EQ(RemoveAddressEntry(5), ADDRLIST_NOT_UPDATED);
+    EXPECT_EQ(RemoveAddressEntry(7), ADDRLIST_NOT_UPDATED);  // not knowing what it holds, not even "none"
+    EXPECT_EQ(MergeAddressEntry(0, MakeUsbAddressEntry(Device(5))), ADDRLIST_NOT_UPDATED);
     EXPECT_EQ(ReadAll(file), bad);
 }
 

@@ -25,11 +25,12 @@ void PrintTo(const SettingCase& c, std::ostream* os) { *os << c.what; }
 
 class SettingRun : public SearchFixture, public ::testing::WithParamInterface<SettingCase> {
 protected:
-    int Set(unsigned timeoutSec) {
+    int Set(unsigned timeoutSec) { return Set(timeoutSec, address_.data()); }
+    int Set(unsigned timeoutSec, const std::uint8_t* address12) {
         int status = 0;
         InLib([&] {
             auto t0 = std::chrono::steady_clock::now();
-            status = NvUdpSearch_SetParam(kParent, kDevicePort, timeoutSec, address_.data(), &dword16_,
+            status = NvUdpSearch_SetParam(kParent, kDevicePort, timeoutSec, address12, &dword16_,
                                           target_.mac.data(), &dword20_, &dword24_, &dword28_, 0x5B,
                                           0x1234, block_.data());
             elapsed_ = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0);
@@ -87,8 +88,9 @@ INSTANTIATE_TEST_SUITE_P(
                     R"(Header Error\(nSd=\d+\))"},
         SettingCase{"257 bytes", [] { devsim::UdpFaults f; f.replySize = 257; return f; }(), false, -4,
                     R"(Receive Size Error\(nSd=\d+\)\[257\])"},
+        // The MAC names the device: an answer from an address of its own that is not the one given confirms.
         SettingCase{"from another address", [] { devsim::UdpFaults f; f.senderIp = "10.200.1.12"; return f; }(),
-                    false, -5, R"(Not Target\(nSd=\d+\)\[10\.200\.1\.12\])"},
+                    false, 1, R"(Receive Complete\(256 Bytes\)\(nSd=\d+\)\[10\.200\.1\.12\])"},
         SettingCase{"no answer", [] { devsim::UdpFaults f; f.silent = true; return f; }(), false, -5, ""}),
     [](const auto& info) {
         std::string name;
@@ -125,6 +127,42 @@ TEST_F(SettingPacket, CarriesTheCallersFieldsAtTheirOffsets) {
     EXPECT_EQ(settings[0].port, 0x1234);
     EXPECT_EQ(settings[0].dword28, dword28_);
     EXPECT_EQ(settings[0].block, block_);
+}
+
+// A setting that gives the device a new address carries that address at
+// offset 12, and a caller may give none; the device still answers from where
+// it is, and its answer confirms. Other devices stay ignored.
+TEST_F(SettingPacket, TargetConfirmsWhateverAddressWasGiven) {
+    OneLink();
+    AddPeerAddresses("a1", {kTargetIp, kOtherIp});
+    target_.faults.delayMs = 200;  // the stray answer comes first
+    responder_.AddDevice(target_);
+    devsim::UdpDevice neighbour = MakeDevice(2, kOtherIp);
+    neighbour.faults.strayOnSetting = true;
+    responder_.AddDevice(neighbour);
+    StartDevices();
+
+    const std::array<std::uint8_t, 4> newAddress = Ipv4("10.200.1.20");
+    struct Case {
+        const char* what;
+        const std::uint8_t* address12;
+        std::array<std::uint8_t, 4> sent;
+    };
+    const Case cases[] = {
+        {"new address", newAddress.data(), newAddress},
+        {"no address", nullptr, {0, 0, 0, 0}},
+    };
+    std::size_t taken = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Set(1, c.address12), 1);
+        EXPECT_LT(elapsed_, 1000ms) << "the answer ends the run before its time-out";
+        EXPECT_EQ(CountLines(ReadLogLines(logPath_), R"(Not Target\(nSd=\d+\)\[10\.200\.1\.11\])"), 1);
+        auto settings = responder_.Settings();
+        ASSERT_EQ(settings.size(), ++taken);
+        EXPECT_EQ(settings.back().mac, target_.mac);
+        EXPECT_EQ(settings.back().address, c.sent);
+    }
 }
 
 TEST_F(SettingPacket, LeavesTheKeptSearchRepliesAlone) {

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -166,6 +169,31 @@ TEST_F(ViewLogicTest, PollWithoutDeviceLooksAgainAndThenReadsTheFirstDevice) {
     // The poll ends for good once a device was read.
     EXPECT_FALSE(host.armed.count(IDT_USB_POLL));
     EXPECT_EQ(g_bCommIdle.load(), 1);
+}
+
+// After a factory reset the device's entry goes from the address list, but a
+// file that reads only as raw records stays as it was and the user is told.
+TEST_F(ViewLogicTest, FactoryResetLeavesAnAddressListThatIsNotAList) {
+    auto dev = Plug(Model::A1);
+    StartVisible();
+    Fire(IDT_USB_POLL);
+    ASSERT_EQ(view.m_dwUsbSerial, dev->Serial());
+    AddressListEntry entry;
+    entry.SetAddress(u"10.0.0.5");
+    entry.nPort = 62500;
+    entry.dwSerial = dev->Serial();
+    const AddressRecordBytes record = EncodeAddressEntry(entry);
+    const std::string raw(record.begin(), record.end());
+    std::ofstream(GetAddressListFile(), std::ios::binary) << raw;
+
+    view.OnFactoryReset();
+
+    const auto lines = dev->Lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.find("MODE=FACTORY") != std::string::npos; }));
+    EXPECT_EQ(std::count(host.messages.begin(), host.messages.end(), Res(3404)), 1);
+    std::ifstream in(GetAddressListFile(), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), raw);
 }
 
 TEST_F(ViewLogicTest, TwoDevicesWarnAndWaitUntilOneGoes) {

@@ -132,7 +132,7 @@ bool CRegiListLogic::IsUnchanged() const {
 
 bool CRegiListLogic::StoreOnOk() {
     if (IsUnchanged()) return false;
-    SaveAddressList(m_list);
+    m_bNotUpdated = SaveAddressList(m_list) == ADDRLIST_NOT_UPDATED;
     return true;
 }
 

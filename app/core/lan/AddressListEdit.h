@@ -46,6 +46,7 @@ public:
 
     std::vector<AddressListEntry> m_list;    // being edited, in list order
     std::vector<AddressListEntry> m_loaded;  // as the dialog opened
+    bool m_bNotUpdated = false;
     std::u16string m_strCurAddress;
     int32_t m_nCurPort = 0;
 
@@ -71,9 +72,11 @@ public:
 
     // Same count, and at every position the same address, port and password.
     bool IsUnchanged() const;
-    // OK: saves the working list when it changed. True when it was saved
-    // (the LAN lists are then to be read again).
+    // OK: saves the working list when it changed. True when it changed (the
+    // LAN lists are then to be read again). A file that is not a proper list
+    // stays as it was; NotUpdated() then tells the dialog to say so.
     bool StoreOnOk();
+    bool NotUpdated() const { return m_bNotUpdated; }
 
     static bool CanChange(int selectedCount) { return selectedCount == 1; }
     static bool CanDelete(int selectedCount) { return selectedCount >= 1; }

@@ -110,7 +110,9 @@ void CLanListModel::FillList() {
     m_window.ShowRows(m_rows, select);
 }
 
-void CLanListModel::StoreList() { SaveAddressList(m_entries); }
+void CLanListModel::StoreList() {
+    if (SaveAddressList(m_entries) == ADDRLIST_NOT_UPDATED) m_window.ShowMessage(AddressListNotUpdatedMessage());
+}
 
 int CLanListModel::GetSelectedIndex() { return m_bCreated ? m_window.SelectedRow() : -1; }
 

@@ -262,9 +262,9 @@ bool CSetCurTime::CheckBeforeSend() {
     }
     CQuboViewComm* comm = Comm();
     if (!comm) return false;
-    // The USB settings go only to the device they were read from. The LAN
-    // page reaches its device by address, so the USB device has no say there.
-    if (m_nTransport == kTransportUsb && comm->m_dwUsbSerial != m_pDoc->m_usbEdit.UINF.SER) {
+    // Made on the LAN page too, as the recording and send-test pages do: the
+    // connected USB device must be the one the USB settings were read from.
+    if (comm->m_dwUsbSerial != m_pDoc->m_usbEdit.UINF.SER) {
         if (m_pSite) m_pSite->ShowMessageBox(LoadResString(IDS_OTHER_DEVICE));
         return false;
     }

@@ -62,6 +62,13 @@ int HexDigit(char16_t c) {
     return -1;
 }
 
+// A text key goes to the device one byte per character, so only printable ASCII can be sent.
+bool IsPrintableAscii(std::u16string_view text) {
+    for (char16_t c : text)
+        if (c < u' ' || c > u'~') return false;
+    return true;
+}
+
 }  // namespace
 
 std::u16string HexToKeyText(std::u16string_view hex) {
@@ -94,9 +101,9 @@ bool IsWirelessKeyValid(std::u16string_view mode, std::u16string_view key) {
     const int bytes = GetAnsiLength(key);
     // Every digit of a hexadecimal key counts; a 32-bit parse would refuse the longer keys.
     const bool hex = IsHexText(key) != 0;
-    if (mode == LoadResString(IDS_SEC_WEP64_TEXT)) return bytes == 5;
+    if (mode == LoadResString(IDS_SEC_WEP64_TEXT)) return bytes == 5 && IsPrintableAscii(key);
     if (mode == LoadResString(IDS_SEC_WEP64_HEX)) return bytes == 10 && hex;
-    if (mode == LoadResString(IDS_SEC_WEP128_TEXT)) return bytes == 13;
+    if (mode == LoadResString(IDS_SEC_WEP128_TEXT)) return bytes == 13 && IsPrintableAscii(key);
     if (mode == LoadResString(IDS_SEC_WEP128_HEX)) return bytes == 26 && hex;
     if (IsWpaMode(mode)) return bytes >= 8 && bytes <= 64 && (bytes < 64 || hex);
     return false;

@@ -294,7 +294,8 @@ int St_ComData_SendRcv(int sendLength, const unsigned char* request, std::uint32
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (attempt) Pause();
         got = NvVexa_RecvComm(link, reply, replyCapacity, wait);
-        if (got > 0) break;
+        // A bad reply did arrive: a second wait could only run out and hide what went wrong.
+        if (got > 0 || got == NVVEXA_ERR_BAD_DATA) break;
     }
     if (got <= 0) return Fail("RecvErr", got, link);
     // A length beyond the buffer cannot be trusted; never read past the capacity.

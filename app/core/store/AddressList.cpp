@@ -8,12 +8,13 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/StringTable.h"
+#include "trace/Trace.h"
 #include "util/Folders.h"
 
 namespace {
 
-constexpr std::uint32_t IDS_PRODUCT_FOLDER = 1001;
 constexpr const char* kAddressListFileName = "AddrList.dat";
+constexpr std::uint32_t IDS_ADDRLIST_NOT_UPDATED = 3404;
 
 // Key string 1 and the index table are fixed: every file ever written depends on them.
 constexpr std::string_view kScrambleKey1 = "Qb8rTw3LnK5v";
@@ -245,7 +246,7 @@ void SetAddressListFile(const std::filesystem::path& file) { g_pathAddressList =
 
 std::filesystem::path GetAddressListFile() {
     if (!g_pathAddressList.empty()) return g_pathAddressList;
-    return GetDataFolderPath(LoadResString(IDS_PRODUCT_FOLDER)) / kAddressListFileName;
+    return GetDataFilePath(kAddressListFileName);
 }
 
 // ---- load and save ----
@@ -290,8 +291,24 @@ int LoadAddressList(std::vector<AddressListEntry>& list, AddressListLoad* how) {
     return 1;
 }
 
+bool CanRewriteAddressList(AddressListLoad how) {
+    return how != AddressListLoad::Raw && how != AddressListLoad::Unreadable;
+}
+
+std::u16string AddressListNotUpdatedMessage() { return LoadResString(IDS_ADDRLIST_NOT_UPDATED); }
+
 int SaveAddressList(const std::vector<AddressListEntry>& list) {
     const std::filesystem::path file = GetAddressListFile();
+    // A file we could not read as a list may be the user's only copy of it:
+    // rewriting it from what little we made of it would lose it for good.
+    std::vector<AddressListEntry> onDisk;
+    AddressListLoad how{};
+    LoadAddressList(onDisk, &how);
+    if (!CanRewriteAddressList(how)) {
+        SendTraceLine(how == AddressListLoad::Raw ? u"AddrList.dat failed its checks: not updated"
+                                                  : u"AddrList.dat cannot be read: not updated");
+        return ADDRLIST_NOT_UPDATED;
+    }
     if (list.empty()) {
         std::error_code ec;
         std::filesystem::remove(file, ec);

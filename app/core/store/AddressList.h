@@ -108,5 +108,16 @@ int LoadAddressList(std::vector<AddressListEntry>& list, AddressListLoad* how = 
 
 // Writes the list scrambled (atomically, mode 0600), or removes the file for
 // an empty list. 1 on success, 0 when scrambling or writing failed (the old
-// file is then as it was).
+// file is then as it was), ADDRLIST_NOT_UPDATED when the file on disk could
+// not be read as a proper list (unreadable, or only as raw records): such a
+// file is never overwritten, whoever writes, and the user is told with
+// AddressListNotUpdatedMessage().
+inline constexpr int ADDRLIST_NOT_UPDATED = -1;
 int SaveAddressList(const std::vector<AddressListEntry>& list);
+
+// The one rule of every writer: only a list read cleanly, or none at all
+// (no file, an empty file), may be rewritten.
+bool CanRewriteAddressList(AddressListLoad how);
+
+// "The address list was not updated": its file is not a proper list.
+std::u16string AddressListNotUpdatedMessage();

@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "platform/StringTable.h"
-#include "trace/Trace.h"
 #include "util/Validators.h"
 
 namespace {
@@ -18,27 +17,6 @@ AddressListEntry EntryFromParams(const DeviceParams& edit) {
     e.SetName(edit.UINF.NAME);
     e.nHttpPort = edit.NSRV.HTTPPT;
     return e;
-}
-
-// Only a list that was read cleanly, or no list at all, may be rewritten: a
-// file that cannot be read or fails its checks would otherwise be replaced by
-// what little we could make of it.
-bool LoadForUpdate(std::vector<AddressListEntry>& list) {
-    AddressListLoad how{};
-    LoadAddressList(list, &how);
-    switch (how) {
-    case AddressListLoad::Scrambled:
-    case AddressListLoad::NoFile:
-    case AddressListLoad::Empty:
-        return true;
-    case AddressListLoad::Raw:
-        SendTraceLine(u"AddrList.dat failed its checks: not updated");
-        return false;
-    case AddressListLoad::Unreadable:
-        SendTraceLine(u"AddrList.dat cannot be read: not updated");
-        return false;
-    }
-    return false;
 }
 
 }  // namespace
@@ -71,7 +49,9 @@ int MergeAddressEntry(int bDhcp, const AddressListEntry& entry, bool* pbAppended
     // Serial 0 means "not known": it would match entries the user typed in.
     if (entry.dwSerial == 0) return 0;
     std::vector<AddressListEntry> list;
-    if (!LoadForUpdate(list)) return 0;
+    AddressListLoad how{};
+    LoadAddressList(list, &how);
+    if (!CanRewriteAddressList(how)) return ADDRLIST_NOT_UPDATED;
     auto it = list.begin();
     while (it != list.end() && it->dwSerial != entry.dwSerial) ++it;
     if (it == list.end()) {
@@ -91,7 +71,9 @@ int MergeAddressEntry(int bDhcp, const AddressListEntry& entry, bool* pbAppended
 int RemoveAddressEntry(uint32_t serial) {
     if (serial == 0) return 0;
     std::vector<AddressListEntry> list;
-    if (!LoadForUpdate(list)) return 0;
+    AddressListLoad how{};
+    LoadAddressList(list, &how);
+    if (!CanRewriteAddressList(how)) return ADDRLIST_NOT_UPDATED;
     for (auto it = list.begin(); it != list.end(); ++it) {
         if (it->dwSerial == serial) {
             list.erase(it);

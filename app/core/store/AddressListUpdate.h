@@ -23,12 +23,12 @@ std::u16string MakeDhcpMarker(uint32_t serial);
 // Replaces the first entry with the entry's serial (keeping a host name, and
 // an address when only the DHCP marker would replace it and bDhcp is 0), or
 // appends the entry; then saves. Returns SaveAddressList's result, or 0 with
-// the file untouched when the file cannot be read or fails its checks, or when
-// the entry has no serial. *pbAppended (when given) tells that the entry was
+// the file untouched when the entry has no serial; ADDRLIST_NOT_UPDATED, the
+// file untouched, when it is not a proper list (the caller tells the user). *pbAppended (when given) tells that the entry was
 // new, so the caller searches the LAN once more for its current address.
 int MergeAddressEntry(int bDhcp, const AddressListEntry& entry, bool* pbAppended = nullptr);
 
 // Removes the first entry with the serial and saves; 0 without touching the
-// file when there is none (serial 0 matches nothing) or the file cannot be
-// read or fails its checks.
+// file when there is none (serial 0 matches nothing); ADDRLIST_NOT_UPDATED as
+// for the merge.
 int RemoveAddressEntry(uint32_t serial);

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr std::uint32_t IDS_PRODUCT_FOLDER = 1001;
 constexpr const char* kSettingsFileName = "QuboSettings.txt";
 
 class CSettingsText {
@@ -196,7 +195,7 @@ std::string BuildSettingsText(const CQuboDocData& doc) {
 }
 
 std::filesystem::path GetSettingsTextPath() {
-    return GetDataFolderPath(LoadResString(IDS_PRODUCT_FOLDER)) / kSettingsFileName;
+    return GetDataFilePath(kSettingsFileName);
 }
 
 bool WriteSettingsTextTo(const CQuboDocData& doc, const std::filesystem::path& file) {

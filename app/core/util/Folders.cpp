@@ -6,6 +6,7 @@
 
 namespace {
 constexpr std::uint32_t IDS_COMPANY_FOLDER = 1002;
+constexpr std::uint32_t IDS_PRODUCT_FOLDER = 1001;
 }
 
 std::filesystem::path GetDataFolderPath(std::u16string_view productFolder) {
@@ -19,4 +20,9 @@ std::filesystem::path GetDataFolderPath(std::u16string_view productFolder) {
     if (!company.empty()) path /= qubo::cp932::ToUtf8(company);
     if (!productFolder.empty()) path /= qubo::cp932::ToUtf8(productFolder);
     return path;
+}
+
+std::filesystem::path GetDataFilePath(std::string_view fileName) {
+    const std::filesystem::path folder = GetDataFolderPath(LoadResString(IDS_PRODUCT_FOLDER));
+    return folder.empty() ? std::filesystem::path() : folder / fileName;
 }

@@ -7,3 +7,7 @@
 
 // Callers pass string 1001 as the product folder name.
 std::filesystem::path GetDataFolderPath(std::u16string_view productFolder);
+
+// A file of the data folder (product folder string 1001); empty when neither the
+// documents folder nor the program folder can be had.
+std::filesystem::path GetDataFilePath(std::string_view fileName);

@@ -179,7 +179,8 @@ void CQuboViewLogic::OnFactoryReset() {
     HandlerScope scope(*this);
     if (!m_view.AskYesNo(LoadResString(IDS_FACTORY_RESET_ASK))) return;
     if (UsbFactoryReset() != 1) return;
-    RemoveAddressEntry(m_dwUsbSerial);
+    if (RemoveAddressEntry(m_dwUsbSerial) == ADDRLIST_NOT_UPDATED)
+        m_view.ShowMessage(AddressListNotUpdatedMessage(), MessageIcon::Warning);
     m_view.RefreshAddressLists();
     StartUsbRcvAll();
 }
