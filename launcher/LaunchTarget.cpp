@@ -35,6 +35,7 @@ LaunchRequest ResolveLaunchTarget(const std::string& target) {
     }
     req.kind = LaunchRequest::Kind::kRun;
     req.argv = BuildOpenCommand(target);
+    req.document = target;
     return req;
 }
 
@@ -46,7 +47,11 @@ int ItemIndexFromCommand(int commandId, std::size_t itemCount) {
     return index < itemCount ? static_cast<int>(index) : -1;
 }
 
-bool SpawnDetached(const std::vector<std::string>& argv) {
+bool OfferProgramChoice(int viewerExitCode, const std::function<bool()>& typeHasProgram) {
+    return viewerExitCode == kViewerNoProgram || (viewerExitCode == kViewerFailed && !typeHasProgram());
+}
+
+bool SpawnDetached(const std::vector<std::string>& argv, std::function<void(int exitCode)> onExit) {
     if (argv.empty() || argv.front().empty()) return false;
     std::vector<char*> args;
     args.reserve(argv.size() + 1);
@@ -70,10 +75,12 @@ bool SpawnDetached(const std::vector<std::string>& argv) {
     posix_spawnattr_destroy(&attr);
     if (rc != 0) return false;
     // The launcher waits for nothing it starts; the child is only reaped.
-    std::thread([pid] {
+    std::thread([pid, onExit = std::move(onExit)] {
         int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        pid_t r = 0;
+        while ((r = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
         }
+        if (onExit) onExit(r == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1);
     }).detach();
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "launcher/LaunchTarget.h"
 #include "launcher/LauncherBitmaps.h"
+#include "launcher/ProgramChooser.h"
 #include "launcher/MyButton.h"
 #include "ui/WxText.h"
 
@@ -43,7 +44,7 @@ private:
 };
 
 CNvLauncherDlg::CNvLauncherDlg(wxWindow* parent, const std::filesystem::path& folder, LauncherOpeners openers)
-    : m_folder(folder), m_openers(std::move(openers)) {
+    : m_folder(folder), m_openers(std::move(openers)), m_self(std::make_shared<CNvLauncherDlg*>(this)) {
     if (!m_openers.openBrowser) {
         m_openers.openBrowser = [](const std::string& url) {
             wxLogNull quiet;  // the launcher shows no error messages
@@ -71,7 +72,10 @@ CNvLauncherDlg::CNvLauncherDlg(wxWindow* parent, const std::filesystem::path& fo
     m_filter = new MouseFilter(*this);
 }
 
-CNvLauncherDlg::~CNvLauncherDlg() { delete m_filter; }
+CNvLauncherDlg::~CNvLauncherDlg() {
+    *m_self = nullptr;
+    delete m_filter;
+}
 
 void CNvLauncherDlg::OnInitDialog() {
     SetIcon(LoadLauncherIcon());
@@ -160,9 +164,23 @@ void CNvLauncherDlg::OnItemClicked(int commandId) {
         m_openers.openBrowser(req.url);
         break;
     case LaunchRequest::Kind::kRun:
-        m_openers.run(req.argv);
+        if (req.document.empty()) {
+            m_openers.run(req.argv, {});
+            break;
+        }
+        m_openers.run(req.argv, [self = m_self, document = req.document](int exitCode) {
+            // Back to the dialog's thread; the dialog may be gone by then.
+            if (wxTheApp)
+                wxTheApp->CallAfter([self, document, exitCode] {
+                    if (*self) (*self)->OnViewerEnded(document, exitCode);
+                });
+        });
         break;
     case LaunchRequest::Kind::kNothing:
         break;
     }
+}
+
+void CNvLauncherDlg::OnViewerEnded(const std::string& document, int exitCode) {
+    if (OfferProgramChoice(exitCode, [&document] { return HasProgramFor(document); })) OfferProgramsFor(this, document);
 }

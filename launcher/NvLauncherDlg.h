@@ -11,17 +11,19 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 class MyButton;
 class wxStaticBitmap;
 
-// How targets are started; the defaults are the browser and SpawnDetached.
+// How targets are started; the defaults are the browser and SpawnDetached
+// (with the program's exit code to `onExit`, from any thread).
 // Tests put their own in (no real browser in tests).
 struct LauncherOpeners {
     std::function<bool(const std::string& url)> openBrowser;
-    std::function<bool(const std::vector<std::string>& argv)> run;
+    std::function<bool(const std::vector<std::string>& argv, std::function<void(int exitCode)> onExit)> run;
 };
 
 class CNvLauncherDlg : public wxDialog {
@@ -50,6 +52,8 @@ private:
     void LoadItemPicture(int pictureId);
     void LayoutItems();
     void OnMouseAt(const wxPoint& screen);
+    // The desktop's viewer ended for a document.
+    void OnViewerEnded(const std::string& document, int exitCode);
 
     MyButton* m_btnTemplate = nullptr;   // hidden; where and how big the column starts
     wxStaticBitmap* m_picture = nullptr;
@@ -61,6 +65,8 @@ private:
     std::filesystem::path m_folder;
     LauncherOpeners m_openers;
     MouseFilter* m_filter = nullptr;
+    // This dialog while it lives; what ends off this thread looks here first.
+    std::shared_ptr<CNvLauncherDlg*> m_self;
     int m_nShownPicture = kNoPicture;
     int m_nPictureChanges = 0;
 };

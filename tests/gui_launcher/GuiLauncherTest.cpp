@@ -2,10 +2,12 @@
 
 #include "LauncherTestUtil.h"
 #include "ScreenGrab.h"
+#include "launcher/LaunchTarget.h"
 #include "launcher/LauncherBitmaps.h"
 #include "launcher/LauncherItems.h"
 #include "launcher/MyButton.h"
 #include "launcher/NvLauncherDlg.h"
+#include "launcher/ProgramChooser.h"
 #include "platform/StringTable.h"
 #include "ui/WxText.h"
 
@@ -17,8 +19,11 @@
 #include <wx/toplevel.h>
 #include <wx/uiaction.h>
 
+#include <gtk/gtk.h>
+
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -279,3 +284,94 @@ TEST_F(GuiLauncher, BlankCaptionFromTheDataFileHidesTheItem) {
 }
 
 }  // namespace
+
+namespace {
+
+// The desktop's program chooser on the screen, or nullptr.
+GtkWidget* ShownChooser() {
+    GList* windows = gtk_window_list_toplevels();
+    GtkWidget* found = nullptr;
+    for (GList* i = windows; i && !found; i = i->next)
+        if (GTK_IS_APP_CHOOSER_DIALOG(i->data) && gtk_widget_get_mapped(GTK_WIDGET(i->data)))
+            found = GTK_WIDGET(i->data);
+    g_list_free(windows);
+    return found;
+}
+
+GtkWidget* WaitForChooser(std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (GtkWidget* chooser = ShownChooser()) return chooser;
+        Pump(50);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+TEST_F(GuiLauncher, DocumentWithoutAProgramOffersTheProgramChooser) {
+    InstallTargets();
+    Open();
+    struct Case {
+        int item;
+        const char* document;
+        int viewerExit;
+        bool chooser;
+    };
+    const Case cases[] = {
+        {4, "Qubo_operation_guide.chm", kViewerNoProgram, true},
+        {5, "Driver.chm", kViewerNoProgram, true},
+        {3, "Primerdoc.pdf", 0, false},  // the viewer opened it
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.document);
+        // The viewer records what it got and ends with the case's code.
+        WriteRecorder(bin.path() / "xdg-open");
+        std::ofstream(bin.path() / "xdg-open", std::ios::app) << "exit " << c.viewerExit << "\n";
+        std::filesystem::remove(ViewerRecord());
+        Click(dlg->GetItemButton(c.item));
+        const std::string path = (dir / c.document).string();
+        EXPECT_EQ(WaitForRecord(ViewerRecord(), 5s), "1\n" + path + "\n");
+        GtkWidget* chooser = WaitForChooser(c.chooser ? 5s : 1s);
+        if (!c.chooser) {
+            EXPECT_EQ(chooser, nullptr);
+            continue;
+        }
+        ASSERT_NE(chooser, nullptr);
+        GFile* file = nullptr;
+        g_object_get(chooser, "gfile", &file, nullptr);
+        ASSERT_NE(file, nullptr);
+        gchar* chosen = g_file_get_path(file);
+        EXPECT_EQ(std::string(chosen ? chosen : ""), path);
+        g_free(chosen);
+        g_object_unref(file);
+        EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(chooser)), GTK_WINDOW(dlg->GetHandle()));
+        EXPECT_TRUE(gtk_window_get_modal(GTK_WINDOW(chooser)));
+        if (c.item == 4) {
+            Pump(600);
+            GdkRectangle r{};
+            gdk_window_get_frame_extents(gtk_widget_get_window(chooser), &r);
+            const wxImage shot = Grab(wxRect(r.x, r.y, r.width, r.height));
+            ASSERT_TRUE(shot.IsOk());
+            EXPECT_TRUE(shot.SaveFile("launcher-chooser.png", wxBITMAP_TYPE_PNG));
+        }
+        // Cancelled: the chooser goes and the launcher stays.
+        gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
+        Pump();
+        EXPECT_EQ(ShownChooser(), nullptr);
+        EXPECT_TRUE(dlg->IsShown());
+    }
+}
+
+TEST_F(GuiLauncher, ChosenProgramGetsTheDocumentAsItsArgument) {
+    InstallTargets();
+    const auto program = bin.path() / "viewer";
+    WriteRecorder(program);
+    GAppInfo* info = g_app_info_create_from_commandline(program.c_str(), "viewer", G_APP_INFO_CREATE_NONE, nullptr);
+    ASSERT_NE(info, nullptr);
+    const std::string path = (dir / "Driver.chm").string();
+    EXPECT_TRUE(OpenWithProgram(info, path));
+    g_object_unref(info);
+    EXPECT_EQ(WaitForRecord(RecordOf(program), 5s), "1\n" + path + "\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "x"));  // the folder name never reached a shell
+}

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
+#include <optional>
 
 using namespace std::chrono_literals;
 using launcher_test::TempFolder;
@@ -63,6 +66,8 @@ TEST_F(LaunchTarget, EachTargetKind) {
         EXPECT_EQ(r.kind, c.kind);
         EXPECT_EQ(r.argv, c.argv);
         EXPECT_EQ(r.url, c.url);
+        // What goes to the viewer is a document, which may need a program chosen.
+        EXPECT_EQ(r.document, c.argv.size() == 2 ? c.target : "");
     }
 }
 
@@ -110,6 +115,52 @@ TEST(LaunchSpawn, SomethingThatCannotStartIsReportedNotThrown) {
     EXPECT_FALSE(SpawnDetached({(temp.path() / "data").string()}));
     EXPECT_FALSE(SpawnDetached({}));
     EXPECT_FALSE(SpawnDetached({""}));
+}
+
+TEST(LaunchViewer, ChoiceOfProgramOnlyWhenTheViewerFoundNone) {
+    struct Case {
+        int exitCode;
+        bool typeHasProgram;
+        bool offer;
+    };
+    const Case cases[] = {
+        {0, false, false},                  // opened
+        {kViewerNoProgram, false, true},    // no way to open it
+        {kViewerNoProgram, true, true},
+        {kViewerFailed, false, true},       // handed on, and there is no program for the type
+        {kViewerFailed, true, false},       // its program failed
+        {1, false, false},                  // wrong use
+        {2, false, false},                  // the file is gone
+        {-1, false, false},                 // the viewer was killed
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(OfferProgramChoice(c.exitCode, [&c] { return c.typeHasProgram; }), c.offer)
+            << c.exitCode << " " << c.typeHasProgram;
+}
+
+TEST(LaunchSpawn, ExitCodeReachesTheCallback) {
+    TempFolder temp;
+    struct Case {
+        const char* script;
+        int code;
+    };
+    const Case cases[] = {{"exit 0", 0}, {"exit 3", 3}, {"exit 4", 4}, {"kill -9 $$", -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        const auto program = temp.path() / "viewer";
+        WriteFile(program, std::string("#!/bin/sh\n") + c.script + "\n", true);
+        std::mutex m;
+        std::condition_variable cv;
+        std::optional<int> got;
+        ASSERT_TRUE(SpawnDetached({program.string()}, [&](int code) {
+            std::lock_guard lock(m);
+            got = code;
+            cv.notify_all();
+        }));
+        std::unique_lock lock(m);
+        ASSERT_TRUE(cv.wait_for(lock, 5s, [&] { return got.has_value(); }));
+        EXPECT_EQ(*got, c.code);
+    }
 }
 
 }  // namespace
