@@ -163,6 +163,10 @@ void CQubo_ZodozozUvoView::EnableBasicSheet(int transport, bool enable) {
     if (m_pTree) m_pTree->EnableBasicSheet(transport, enable);
 }
 
+void CQubo_ZodozozUvoView::LockSettingsSheets(int transport, bool lock) {
+    if (m_pTree) m_pTree->LockSheets(transport, lock);
+}
+
 void CQubo_ZodozozUvoView::StartTimer(int id, int ms) {
     auto& timer = m_timers[id];
     if (!timer) timer = std::make_unique<wxTimer>(this, id);

@@ -51,6 +51,7 @@ public:
     void SetStatusText(std::u16string_view text) override;
     void EnablePages(bool enable, bool bothSides) override;
     void EnableBasicSheet(int transport, bool enable) override;
+    void LockSettingsSheets(int transport, bool lock) override;
     void StartTimer(int id, int ms) override;
     void ShowWaitBox(std::u16string_view text) override;
     bool IsWaitBoxVisible() override;

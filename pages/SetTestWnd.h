@@ -30,6 +30,7 @@ public:
     ~CSetTestWnd() override { m_test.SetCommandHost(nullptr); }
 
     void EnableActions(bool enable) override;
+    bool RunsOwnExchange() const override { return m_test.IsBusy(); }
     void OnGridBuilt() override { Sync(); }
     void OnGridChanged() override { Sync(); }
 

@@ -31,6 +31,9 @@ public:
 
     // The action buttons follow the idle flag.
     virtual void EnableActions(bool enable);
+    // True while the page runs an exchange of its own that it can stop: its
+    // sheet stays usable and the page itself keeps the rest still.
+    virtual bool RunsOwnExchange() const { return false; }
 
     // ---- IPageModelView ----
     void OnGridBuilt() override;

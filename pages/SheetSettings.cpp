@@ -459,7 +459,7 @@ void CSheetSettings::OnChanged(wxBookCtrlEvent& event) {
     // GTK also reports the first tab when the sheet is first mapped; that is no choice.
     if (transport == m_nShownTab) return event.Skip();
     m_nShownTab = transport;
-    Tab(transport)->Create();
+    CreateTab(transport);
     OnTransportTabActivated(m_site, transport);
     if (transport == kTransportLan)
         if (CFuncSheet* fs = Tab(transport)->FuncSheet()) {
@@ -473,7 +473,7 @@ void CSheetSettings::OnChanged(wxBookCtrlEvent& event) {
 void CSheetSettings::ShowTab(int transport) {
     const size_t page = transport == kTransportLan ? 1 : 0;
     if (static_cast<size_t>(GetSelection()) == page) {
-        Tab(transport)->Create();
+        CreateTab(transport);
         return;
     }
     SetSelection(page);
@@ -493,7 +493,39 @@ void CSheetSettings::EnablePages(bool enable, bool bothSides) {
 }
 
 void CSheetSettings::EnableBasicSheet(int transport, bool enable) {
-    if (CFuncSheet* fs = Tab(transport)->FuncSheet()) fs->Page(FUNC_BASE)->Sheet()->Enable(enable);
+    m_bBasicOff[transport == kTransportLan ? 1 : 0] = !enable;
+    ApplySheetStates(transport);
+}
+
+void CSheetSettings::LockSheets(int transport, bool lock) {
+    CFuncSheet* fs = Tab(transport)->FuncSheet();
+    if (lock && fs)
+        for (int func = 0; func < FUNC_COUNT; ++func) {
+            CSettingsSheet* sheet = fs->Page(func)->Sheet();
+            for (size_t i = 0; i < sheet->PageCount(); ++i)
+                if (CBasePGCtrl* grid = sheet->PageWnd(i)->Grid(); grid && grid->GetEditorControl())
+                    grid->CommitChangesFromEditor();
+        }
+    m_bLocked[transport == kTransportLan ? 1 : 0] = lock;
+    ApplySheetStates(transport);
+}
+
+void CSheetSettings::CreateTab(int transport) {
+    Tab(transport)->Create();
+    ApplySheetStates(transport);
+}
+
+void CSheetSettings::ApplySheetStates(int transport) {
+    CFuncSheet* fs = Tab(transport)->FuncSheet();
+    if (!fs) return;
+    const size_t t = transport == kTransportLan ? 1 : 0;
+    for (int func = 0; func < FUNC_COUNT; ++func) {
+        CSettingsSheet* sheet = fs->Page(func)->Sheet();
+        bool ownExchange = false;
+        for (size_t i = 0; i < sheet->PageCount(); ++i) ownExchange = ownExchange || sheet->PageWnd(i)->RunsOwnExchange();
+        const bool locked = m_bLocked[t] && !ownExchange;
+        sheet->Enable(!locked && !(func == FUNC_BASE && m_bBasicOff[t]));
+    }
 }
 
 int CSheetSettings::ReadSavedTab() {

@@ -206,6 +206,9 @@ public:
     void EnablePages(bool enable, bool bothSides);
     // The sheet of basic settings of a transport, e.g. while it is read.
     void EnableBasicSheet(int transport, bool enable);
+    // Locked, the settings sheets of a transport take no input (while its
+    // exchanges run); an entry still open in one of their grids is taken first.
+    void LockSheets(int transport, bool lock);
     // Shows a transport's tab (the LAN side is made on its first showing).
     void ShowTab(int transport);
 
@@ -215,6 +218,9 @@ public:
 
 private:
     void OnChanged(wxBookCtrlEvent& event);
+    // Makes a transport's tab and gives its sheets their enabled state.
+    void CreateTab(int transport);
+    void ApplySheetStates(int transport);
 
     IPageSite& m_site;
     CSettingsPageSet m_usbPages;
@@ -224,4 +230,6 @@ private:
     CComTab* m_pUsbTab = nullptr;
     CComTab* m_pNetTab = nullptr;
     int m_nShownTab = kTransportUsb;
+    std::array<bool, 2> m_bLocked{};
+    std::array<bool, 2> m_bBasicOff{};
 };

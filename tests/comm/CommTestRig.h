@@ -183,6 +183,7 @@ public:
     void SetStatusText(std::u16string_view) override {}
     void EnablePages(bool, bool) override {}
     void EnableBasicSheet(int, bool) override {}
+    void LockSettingsSheets(int, bool) override {}
     void StartTimer(int id, int ms) override { timers.emplace_back(id, ms); }
     void ShowWaitBox(std::u16string_view) override {
         waitBoxVisible = true;

@@ -73,6 +73,7 @@ public:
     void SetStatusText(std::u16string_view) override {}
     void EnablePages(bool enable, bool both) override { tree->EnablePages(enable, both); }
     void EnableBasicSheet(int transport, bool enable) override { tree->EnableBasicSheet(transport, enable); }
+    void LockSettingsSheets(int transport, bool lock) override { tree->LockSheets(transport, lock); }
     void StartTimer(int, int) override {}
     void ShowWaitBox(std::u16string_view) override {}
     bool IsWaitBoxVisible() override { return false; }

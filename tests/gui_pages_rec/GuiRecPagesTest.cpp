@@ -19,8 +19,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <set>
 #include <thread>
 
+#include "pages/SetCurTimeWnd.h"
 #include "pages/SetTestWnd.h"
 #include "pages/SheetSettings.h"
 #include "pages/ViewPageSite.h"
@@ -65,6 +67,7 @@ public:
     void SetStatusText(std::u16string_view) override {}
     void EnablePages(bool enable, bool both) override { tree->EnablePages(enable, both); }
     void EnableBasicSheet(int transport, bool enable) override { tree->EnableBasicSheet(transport, enable); }
+    void LockSettingsSheets(int transport, bool lock) override { tree->LockSheets(transport, lock); }
     void StartTimer(int, int) override {}
     void ShowWaitBox(std::u16string_view) override {}
     bool IsWaitBoxVisible() override { return false; }
@@ -284,4 +287,52 @@ TEST_F(GuiRecPages, KeyChordBringsOutTheHiddenUnitAndClock) {
     Pump();
     ASSERT_EQ(dev->Lines().size(), 1u);
     EXPECT_NE(dev->Lines()[0].find(" DISP=1 "), std::string::npos) << dev->Lines()[0];
+}
+
+// While a page's own exchanges run, the settings sheets of its transport take
+// no input; the send-test page keeps its own sheet (its stop button is there).
+// What the user meets is read on every pass of the exchanges' waits.
+TEST_F(GuiRecPages, PagesExchangesLockTheSheetsOfTheirTransportUntilTheyEnd) {
+    struct Case {
+        const char* name;
+        int func;
+        int button;
+        int radio;  // chosen first; 0 none
+        const char* command;  // what the device must have received
+        std::vector<bool> whileRunning;  // basic, time, recording, send-test sheet
+    };
+    const Case cases[] = {
+        {"clock", FUNC_TIME, IDC_SEND_TIME, 0, "WDTIM", {false, false, false, false}},
+        {"recording", FUNC_REC, IDC_START_REC, 0, "EISET", {false, false, false, false}},
+        {"contact test", FUNC_TEST, IDC_RUN_TEST, 1099, "EBSTS SWOUT=1", {false, false, false, true}},
+    };
+    CFuncSheet* fs = tree->Tab(kTransportUsb)->FuncSheet();
+    auto states = [fs] {
+        std::vector<bool> out;
+        for (int func = 0; func < FUNC_COUNT; ++func) out.push_back(fs->Page(func)->Sheet()->IsEnabled());
+        return out;
+    };
+    const std::vector<bool> usable(FUNC_COUNT, true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSettingsPageWnd* wnd = FuncPageWnd(c.func);
+        ASSERT_EQ(states(), usable);
+        if (c.radio != 0) Choose(static_cast<wxRadioButton*>(wnd->FindWindow(c.radio)));
+        dev->ClearLog();
+        std::set<std::vector<bool>> seen;
+        SetUiPump([&] {
+            wxTheApp->ProcessPendingEvents();
+            seen.insert(states());
+        });
+        wxWindow* button = wnd->FindWindow(c.button);
+        ASSERT_NE(button, nullptr);
+        Click(button);
+        SetUiPump([] { wxTheApp->ProcessPendingEvents(); });
+        Pump();
+        bool sent = false;
+        for (const std::string& line : dev->Lines()) sent = sent || line.find(c.command) != std::string::npos;
+        EXPECT_TRUE(sent);
+        EXPECT_EQ(seen, std::set<std::vector<bool>>{c.whileRunning});
+        EXPECT_EQ(states(), usable);
+    }
 }

@@ -17,7 +17,9 @@
 #include <wx/evtloop.h>
 #include <wx/image.h>
 #include <wx/menu.h>
+#include <wx/textctrl.h>
 #include <wx/timer.h>
+#include <wx/uiaction.h>
 
 #include <algorithm>
 #include <chrono>
@@ -641,4 +643,136 @@ TEST_F(GuiShellTest, TheLanListsOfTheApplicationReadTheListedDeviceThroughTheVie
         EXPECT_EQ(page->List()->GetItemCount(), 0);
         EXPECT_EQ(page->Model().m_nConnectedSerial, -1);
     }
+}
+
+namespace {
+
+// The user's hand on a grid item: a click into its value, the text typed over
+// it, Enter. One step a call, so that the program's waits may run in between.
+class GridTyping {
+public:
+    GridTyping(CBasePGCtrl* grid, wxPGProperty* item, wxString text)
+        : m_grid(grid), m_item(item), m_text(std::move(text)) {}
+    // True once the last step was taken.
+    bool Step() {
+        switch (m_step++) {
+        case 0: {
+            const wxRect r = m_grid->GetPropertyRect(m_item, m_item);
+            m_ui.MouseMove(m_grid->ClientToScreen(
+                m_grid->CalcScrolledPosition(wxPoint(m_grid->GetSplitterPosition() + 40, r.y + r.height / 2))));
+            return false;
+        }
+        case 1:
+            m_ui.MouseClick();
+            return false;
+        case 2:
+            // Over the old text, as a double click on a word would.
+            if (auto* edit = dynamic_cast<wxTextCtrl*>(m_grid->GetEditorControl())) edit->SelectAll();
+            m_ui.Text(m_text.c_str());
+            return false;
+        default:
+            m_ui.Char(WXK_RETURN);
+            return true;
+        }
+    }
+    // All steps, with the event loop running between them.
+    void Run() {
+        while (!Step()) PumpFor(150ms);
+        PumpFor(300ms);
+    }
+
+private:
+    wxUIActionSimulator m_ui;
+    CBasePGCtrl* m_grid;
+    wxPGProperty* m_item;
+    wxString m_text;
+    int m_step = 0;
+};
+
+// The enabled state of the four USB settings sheets and of the device page's grid, as the user meets them.
+std::vector<bool> UsbInputStates(CSheetSettings* tree, CBasePGCtrl* grid) {
+    std::vector<bool> out;
+    CFuncSheet* fs = tree->Tab(kTransportUsb)->FuncSheet();
+    for (int func = 0; func < FUNC_COUNT; ++func) out.push_back(fs->Page(func)->Sheet()->IsEnabled());
+    out.push_back(grid->IsEnabled());
+    return out;
+}
+
+bool RebootWaitShown() {
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* box = dynamic_cast<CDspMessage*>(w); box && box->IsShown() && box->GetMessage() == Res(3083))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+TEST_F(GuiShellTest, SettingsSheetsTakeNoInputWhileASendAndItsRebootWaitRun) {
+    const fs::path log = root / "requests.log";
+    Simulator sim({"--usb", "B1:50720045", "--log", log.string(), "--restart-ms", "1500", "--settings",
+                   WriteSettings("50720045 UINF.NAME=AsRead\n").string()},
+                  ports);
+    ASSERT_TRUE(sim.Ready());
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(PumpUntil([&] { return fs::exists(ExportFile()) && ExportHasSerial("50720045"); }, 20s));
+    ASSERT_TRUE(PumpUntil([] { return g_bCommIdle.load() == 1; }, 5s));
+    g_pMainFrame->Raise();
+    PumpFor(300ms);
+
+    CSheetSettings* tree = g_pView->GetTree();
+    ASSERT_NE(tree, nullptr);
+    CSettingsPageWnd* device = tree->Tab(kTransportUsb)->FuncSheet()->Page(FUNC_BASE)->Sheet()->PageWnd(0);
+    ASSERT_EQ(device->Model().PageCode(), PAGE_DEVICE);
+    CBasePGCtrl* grid = device->Grid();
+    wxPGProperty* name = grid->GetPropertyByName(CSettingsPageWnd::ItemName(CSetGeneral::kName));
+    ASSERT_NE(name, nullptr);
+    ASSERT_EQ(name->GetValueAsString(), "AsRead");
+    const std::vector<bool> usable(FUNC_COUNT + 1, true), locked(FUNC_COUNT + 1, false);
+    EXPECT_EQ(UsbInputStates(tree, grid), usable);
+
+    // The user's edit before the send: typed and taken, marked unsent.
+    GridTyping(grid, name, "TypedBefore").Run();
+    ASSERT_EQ(name->GetValueAsString(), "TypedBefore");
+    EXPECT_EQ(CBasePGCtrl::AsItem(name)->m_nChangeMark, 1);
+    EXPECT_NE(g_pView->Logic().HasUnsentSettings(kTransportUsb) & UNSENT_DEVICE, 0);
+
+    // The write takes long enough for the user to try typing while it runs; the
+    // device is then away for a while after its restart.
+    ASSERT_EQ(sim.Command("fault 50720045 WUINF delay 1500 1").rfind("ok", 0), 0u);
+    std::vector<bool> duringWrite, duringRebootWait;
+    GridTyping during(grid, name, "TypedDuring");
+    bool typedDuring = false;
+    Ticker tick([&] {
+        if (g_bCommIdle.load() != 0) return;
+        if (!typedDuring && g_pView->GetProgress()->IsShown()) {
+            if (duringWrite.empty()) duringWrite = UsbInputStates(tree, grid);
+            typedDuring = during.Step();
+        }
+        if (duringRebootWait.empty() && RebootWaitShown()) duringRebootWait = UsbInputStates(tree, grid);
+    });
+    wxCommandEvent send(wxEVT_BUTTON, IDC_SEND_SETTINGS);
+    send.SetEventObject(device->SendButton());
+    device->SendButton()->ProcessWindowEvent(send);
+    PumpFor(300ms);
+
+    EXPECT_EQ(CountMessages(3008), 1);
+    EXPECT_TRUE(typedDuring);
+    EXPECT_EQ(duringWrite, locked);
+    EXPECT_EQ(duringRebootWait, locked);
+    // The edit made before the send reached the device, and the page shows what the device holds.
+    std::ifstream in(log);
+    const std::string requests((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(requests.find("50720045 usb WUINF NAME=TypedBefore"), std::string::npos) << requests;
+    EXPECT_EQ(requests.find("TypedDuring"), std::string::npos) << requests;
+    EXPECT_EQ(sim.Command("get 50720045 UINF.NAME"), "ok TypedBefore");
+    EXPECT_EQ(name->GetValueAsString(), "TypedBefore");
+    EXPECT_EQ(CBasePGCtrl::AsItem(name)->m_nChangeMark, 0);
+    EXPECT_EQ(g_pView->Logic().HasUnsentSettings(kTransportUsb), 0);
+
+    // Once the send is over, the sheets take input again, and a new edit is unsent.
+    EXPECT_EQ(UsbInputStates(tree, grid), usable);
+    GridTyping(grid, name, "TypedAfter").Run();
+    EXPECT_EQ(name->GetValueAsString(), "TypedAfter");
+    EXPECT_EQ(CBasePGCtrl::AsItem(name)->m_nChangeMark, 1);
+    EXPECT_NE(g_pView->Logic().HasUnsentSettings(kTransportUsb) & UNSENT_DEVICE, 0);
 }

@@ -72,6 +72,7 @@ public:
     void SetStatusText(std::u16string_view) override {}
     void EnablePages(bool, bool) override {}
     void EnableBasicSheet(int, bool) override {}
+    void LockSettingsSheets(int, bool) override {}
     void StartTimer(int id, int) override {
         armed.insert(id);
         started.push_back(id);

@@ -86,6 +86,18 @@ void TakeRecordInfo(DeviceParams& edit, const unsigned char* data) {
 
 CQuboViewComm::CQuboViewComm(ICommHost& host, CQuboDocData& doc) : m_host(host), m_doc(doc) {}
 
+// ---- running exchanges ----
+
+void CQuboViewComm::BeginExchange(int transport) {
+    int& n = m_nExchanges[transport == kTransportLan ? 1 : 0];
+    if (n++ == 0) m_host.LockSettingsSheets(transport, true);
+}
+
+void CQuboViewComm::EndExchange(int transport) {
+    int& n = m_nExchanges[transport == kTransportLan ? 1 : 0];
+    if (n > 0 && --n == 0) m_host.LockSettingsSheets(transport, false);
+}
+
 // ---- waits ----
 
 void CQuboViewComm::ShowErrorCode(int code, uint32_t titleId, bool trace) {
@@ -95,24 +107,25 @@ void CQuboViewComm::ShowErrorCode(int code, uint32_t titleId, bool trace) {
     m_host.ShowMessage(text, MessageIcon::Error);
 }
 
-int CQuboViewComm::WaitDone(CommJob& job, CommWorker worker, std::atomic<int>& result, bool errorBox,
-                            uint32_t titleId, bool trace) {
+int CQuboViewComm::WaitDone(int transport, CommJob& job, CommWorker worker, std::atomic<int>& result,
+                            bool errorBox, uint32_t titleId, bool trace) {
+    ExchangeScope running(*this, transport);
     const int r = RunCommJob(job, result, worker);
     if (errorBox && r < 0) ShowErrorCode(r, titleId, trace);
     return r;
 }
 
 int CQuboViewComm::UsbWaitDone(CommJob& job, CommWorker worker) {
-    return WaitDone(job, worker, g_nUsbCommResult, true, IDS_USB_ERROR, true);
+    return WaitDone(kTransportUsb, job, worker, g_nUsbCommResult, true, IDS_USB_ERROR, true);
 }
 int CQuboViewComm::LanWaitDone(CommJob& job, CommWorker worker) {
-    return WaitDone(job, worker, g_nLanCommResult, true, IDS_LAN_ERROR, false);
+    return WaitDone(kTransportLan, job, worker, g_nLanCommResult, true, IDS_LAN_ERROR, false);
 }
 int CQuboViewComm::UsbPumpUntilDone(CommJob& job, CommWorker worker) {
-    return WaitDone(job, worker, g_nUsbCommResult, false, IDS_USB_ERROR, false);
+    return WaitDone(kTransportUsb, job, worker, g_nUsbCommResult, false, IDS_USB_ERROR, false);
 }
 int CQuboViewComm::LanPumpUntilDone(CommJob& job, CommWorker worker) {
-    return WaitDone(job, worker, g_nLanCommResult, false, IDS_LAN_ERROR, false);
+    return WaitDone(kTransportLan, job, worker, g_nLanCommResult, false, IDS_LAN_ERROR, false);
 }
 
 void CQuboViewComm::PrepareUsbJob(CommJob&) { g_dwUsbSerial.store(m_dwUsbSerial); }
@@ -215,6 +228,7 @@ bool CQuboViewComm::CheckPagesBeforeSend(int transport) {
 // ---- reading all settings ----
 
 void CQuboViewComm::UsbRcvAll() {
+    ExchangeScope running(*this, kTransportUsb);
     // The read goes into the job's copy; the document takes it only when the
     // whole read succeeded, so a broken read never mixes two devices' values.
     CommJob job;
@@ -254,6 +268,7 @@ void CQuboViewComm::StartUsbRcvAll() {
 
 int CQuboViewComm::LanRcvAll(std::u16string_view address, int32_t port, std::u16string_view password,
                              uint32_t* serial, std::u16string* name, char16_t* model) {
+    ExchangeScope running(*this, kTransportLan);
     CommJob job;
     SetLanTargetOf(job, address, port, password);
     TakePair(kTransportLan, job);
@@ -305,6 +320,8 @@ int CQuboViewComm::LanRcvAll(std::u16string_view address, int32_t port, std::u16
 // ---- sending settings ----
 
 void CQuboViewComm::OnSendSettings() {
+    // Held from the page checks to the end of the reboot wait.
+    ExchangeScope running(*this, m_nTransport);
     g_bCommIdle = 0;
     m_host.EnablePages(false, true);
     if (m_nTransport == kTransportUsb) {
@@ -390,6 +407,7 @@ void CQuboViewComm::LanSendBaseParam() {
 }
 
 void CQuboViewComm::UsbRestartAndWait() {
+    ExchangeScope running(*this, kTransportUsb);
     bool ready = false;
     for (int attempt = 0; attempt < 3 && !ready; ++attempt) {
         CDevStatus status;
@@ -403,6 +421,7 @@ void CQuboViewComm::UsbRestartAndWait() {
 }
 
 void CQuboViewComm::LanRestartAndWait() {
+    ExchangeScope running(*this, kTransportLan);
     bool ready = false;
     for (int attempt = 0; attempt < 3 && !ready; ++attempt) {
         CDevStatus status;

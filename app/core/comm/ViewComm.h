@@ -77,6 +77,8 @@ public:
     virtual void EnablePages(bool enable, bool bothSides) = 0;
     // The basic-settings sheet of a transport.
     virtual void EnableBasicSheet(int transport, bool enable) = 0;
+    // Every settings sheet of a transport: locked, it takes no input.
+    virtual void LockSettingsSheets(int transport, bool lock) = 0;
     virtual void StartTimer(int id, int ms) = 0;
     // The reboot wait's own box with its cancel button, which hides it.
     virtual void ShowWaitBox(std::u16string_view text) = 0;
@@ -104,6 +106,28 @@ public:
     int32_t m_nUsbPageCode = 0;
     int32_t m_nLanPageCode = 0;
     int32_t m_nTransport = 0;
+
+    // ---- running exchanges ----
+    // Every exchange of a transport, and every sequence of them whose waits
+    // dispatch events, runs inside one: meanwhile the transport's settings
+    // sheets take no input, so no edit reaches the working copy that the job's
+    // copy then overwrites. They nest; the outermost locks and unlocks.
+    class ExchangeScope {
+    public:
+        ExchangeScope(CQuboViewComm& comm, int transport) : m_comm(comm), m_nTransport(transport) {
+            m_comm.BeginExchange(m_nTransport);
+        }
+        ~ExchangeScope() { m_comm.EndExchange(m_nTransport); }
+        ExchangeScope(const ExchangeScope&) = delete;
+        ExchangeScope& operator=(const ExchangeScope&) = delete;
+
+    private:
+        CQuboViewComm& m_comm;
+        int m_nTransport;
+    };
+    // The same as a pair, for a page whose exchanges span several handlers.
+    void BeginExchange(int transport);
+    void EndExchange(int transport);
 
     // ---- waits: run the job's worker and wait for its result ----
     // With an error box for a negative result (USB also traces it).
@@ -177,8 +201,8 @@ protected:
     CQuboDocData& m_doc;
 
 private:
-    int WaitDone(CommJob& job, CommWorker worker, std::atomic<int>& result, bool errorBox, uint32_t titleId,
-                 bool trace);
+    int WaitDone(int transport, CommJob& job, CommWorker worker, std::atomic<int>& result, bool errorBox,
+                 uint32_t titleId, bool trace);
     void ShowErrorCode(int code, uint32_t titleId, bool trace);
     void PrepareUsbJob(CommJob& job);
     static void SetLanTargetOf(CommJob& job, std::u16string_view address, int32_t port, std::u16string_view password);
@@ -186,4 +210,6 @@ private:
     void CopyPair(int transport, CommJob& job);
     bool CheckPagesBeforeSend(int transport);
     void WriteExport();
+
+    int m_nExchanges[2] = {0, 0};  // running exchanges per transport
 };

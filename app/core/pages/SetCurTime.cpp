@@ -251,6 +251,8 @@ void CSetCurTime::Status(uint32_t id) {
 void CSetCurTime::SetIdle(bool idle) {
     g_bCommIdle = idle ? 1 : 0;
     m_bSending = !idle;
+    // From the first command to the last follow-up read.
+    HoldExchange(!idle);
     if (m_pSite) m_pSite->EnablePages(idle, true);
     if (m_pClockView) m_pClockView->EnableRadios(idle);
 }

@@ -252,6 +252,9 @@ void CSetTest::EnableTestControls(bool enable) {
     m_bControlsEnabled = enable;
     m_bAbortEnabled = !enable;
     g_bCommIdle = enable ? 1 : 0;
+    // From the start of a test to its last poll; the page is busy by then, so
+    // its stop button stays usable.
+    HoldExchange(!enable);
     Changed();
 }
 

@@ -194,6 +194,9 @@ public:
 
     // True while the page's action is running and it must stay in front.
     virtual bool IsBusy() const { return false; }
+    // Held, the page's own action counts with the view as one running exchange
+    // of its transport, also across the handlers between its commands.
+    void HoldExchange(bool hold);
 
     // Requests the view passes on to the one page that has such content
     // (the overview, the send test, the clock page); no-ops elsewhere.
@@ -237,4 +240,5 @@ private:
     std::map<int, Setting> m_settings;
     std::vector<CPageItem> m_items;
     int m_nBuildCount = 0;
+    bool m_bHoldsExchange = false;
 };
