@@ -505,6 +505,29 @@ TEST_F(GuiShellTest, TheReadDeviceFillsTheUsbPagesOfThePageTree) {
     SaveScreenshot(g_pMainFrame, fs::path(QUBO_SHOT_DIR) / "app-after-read.png");
 }
 
+TEST_F(GuiShellTest, TheRebootWaitBoxOffersCancelAndItsButtonEndsTheWait) {
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(PumpUntil([] { return g_pView->Logic().m_nViewState == VIEW_VISIBLE; }, 5s));
+    // No device comes back: only the box's button ends the wait.
+    wxString shownText, buttonText;
+    Ticker press([&] {
+        for (wxWindow* w : wxTopLevelWindows) {
+            auto* box = dynamic_cast<CDspMessage*>(w);
+            if (!box || !box->IsShown() || box->GetMessage() != Res(3083)) continue;
+            shownText = box->GetMessage();
+            buttonText = box->GetButtonText();
+            wxWindow* button = box->FindWindow(wxID_OK);
+            ASSERT_NE(button, nullptr);
+            wxCommandEvent click(wxEVT_BUTTON, wxID_OK);
+            click.SetEventObject(button);
+            button->GetEventHandler()->ProcessEvent(click);
+        }
+    });
+    g_pView->Logic().UsbWaitReboot();
+    EXPECT_EQ(shownText, wxString::FromUTF8("機器の再起動を待っています。"));
+    EXPECT_EQ(buttonText, wxString::FromUTF8("キャンセル"));
+}
+
 TEST_F(GuiShellTest, MenuCommandsOpenTheLogTheSearchAndTheAddressList) {
     ASSERT_TRUE(Start());
     auto countOf = [](auto pred) {
