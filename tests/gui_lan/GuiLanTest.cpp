@@ -29,6 +29,7 @@
 #include "lan/AddressListEdit.h"
 #include "store/AddressList.h"
 #include "udpsearch/NvUdpSearch.h"
+#include "ui/Browser.h"
 #include "ui/DlgAddrList.h"
 #include "ui/DlgDeviceSearch.h"
 #include "ui/DlgPasswd.h"
@@ -117,7 +118,7 @@ protected:
         Pump(200);
         SetUiPump({});
         SetMessageBoxHook({});
-        COpeSearch::SetBrowserHook({});
+        SetBrowserLauncher({});
         SetAddressListFile({});
         delete wxConfigBase::Set(nullptr);
         std::error_code ec;
@@ -410,12 +411,23 @@ TEST_F(GuiLanSearch, SearchFilterSortAndBrowser) {
     EXPECT_EQ(Column(dlg->GetList(), 3), (std::vector<std::string>{"62501", "8080"}));
 
     std::vector<std::string> urls;
-    COpeSearch::SetBrowserHook([&](const wxString& url) { urls.push_back(U8(url)); });
+    bool browserStarts = true;
+    SetBrowserLauncher([&](const wxString& url) {
+        urls.push_back(U8(url));
+        return browserStarts;
+    });
     dlg->OnOpenBrowser();  // nothing selected
     EXPECT_TRUE(urls.empty());
     dlg->GetList()->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
     dlg->OnOpenBrowser();
     EXPECT_EQ(urls, std::vector<std::string>{"http://10.77.0.11"});
+    EXPECT_TRUE(boxes.empty());
+    // No browser can be started: the dialog says so.
+    browserStarts = false;
+    dlg->OnOpenBrowser();
+    EXPECT_EQ(urls.size(), 2u);
+    EXPECT_EQ(boxes, std::vector<std::string>{"ブラウザが開けません(31)"});
+    boxes.clear();
 
     Pump(200);
     ASSERT_TRUE(SaveScreen(dlg, "gui_lan_search.png"));

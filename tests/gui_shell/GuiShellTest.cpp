@@ -39,6 +39,7 @@
 #include "platform/StringTable.h"
 #include "store/AddressList.h"
 #include "store/SettingsExport.h"
+#include "ui/Browser.h"
 #include "ui/DlgAddrList.h"
 #include "ui/DlgDeviceSearch.h"
 #include "ui/EventLogWnd.h"
@@ -647,13 +648,25 @@ TEST_F(GuiShellTest, TheLanListsOfTheApplicationReadTheListedDeviceThroughTheVie
 
     // The browser command of the menu opens the selected device's web page.
     std::vector<wxString> urls;
-    CBaseNetBase::SetBrowserHook([&](const wxString& url) { urls.push_back(url); });
+    bool browserStarts = true;
+    SetBrowserLauncher([&](const wxString& url) {
+        urls.push_back(url);
+        return browserStarts;
+    });
     pages[FUNC_BASE]->List()->SelectRow(0);
     wxCommandEvent browse(wxEVT_MENU, ID_BROWSER);
     g_pMainFrame->ProcessWindowEvent(browse);
-    CBaseNetBase::SetBrowserHook({});
     ASSERT_EQ(urls.size(), 1u);
     EXPECT_NE(urls.front().Find("127.0.0.1"), wxNOT_FOUND) << urls.front();
+    EXPECT_TRUE(messages.empty()) << messages.front().first;
+    // When no browser can be started the command says so.
+    browserStarts = false;
+    g_pMainFrame->ProcessWindowEvent(browse);
+    SetBrowserLauncher({});
+    EXPECT_EQ(urls.size(), 2u);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages.front().first, wxString::FromUTF8("ブラウザが開けません(31)"));
+    messages.clear();
 
     // The device leaves the list: the refresh drops it as the target in all four lists.
     ASSERT_EQ(SaveAddressList({}), 1);
