@@ -130,10 +130,9 @@ bool CRegiListLogic::IsUnchanged() const {
     return true;
 }
 
-bool CRegiListLogic::StoreOnOk() {
-    if (IsUnchanged()) return false;
-    SaveAddressList(m_list);
-    return true;
+StoreResult CRegiListLogic::StoreOnOk() {
+    if (IsUnchanged()) return StoreResult::Unchanged;
+    return SaveAddressList(m_list) == 1 ? StoreResult::Saved : StoreResult::Failed;
 }
 
 LanPasswordSource ChooseLanPassword(int passwdOpt, bool hasTarget, std::u16string_view targetAddress,
