@@ -25,6 +25,8 @@ CQubo_ZodozozUvoView* g_pView = nullptr;
 
 namespace {
 
+constexpr uint32_t IDS_WAIT_CANCEL = 2200;
+
 long IconStyle(MessageIcon icon) {
     switch (icon) {
     case MessageIcon::Error:
@@ -186,6 +188,8 @@ void CQubo_ZodozozUvoView::ShowWaitBox(std::u16string_view text) {
             m_pWaitBox = nullptr;
             return;
         }
+        // Its button ends the wait.
+        m_pWaitBox->SetButtonText(LoadResString(IDS_WAIT_CANCEL));
     }
     m_pWaitBox->CentreOn(this);
     m_pWaitBox->SetMessage(text);

@@ -40,9 +40,12 @@ CSetTestWnd::CSetTestWnd(wxWindow* parent, CSetTest& model) : CCommandPageWnd(pa
     const char* texts[5] = {"現在値送信テスト ", "警報送信テスト ", "記録データ送信テスト ", "外部接点出力ONテスト ",
                             "外部接点出力OFFテスト "};
     auto* radios = new wxBoxSizer(wxVERTICAL);
+    // GTK keeps one radio of a group checked: this hidden one stands for "no
+    // test chosen", so that none of the five looks chosen then.
+    m_pNoTest = new wxRadioButton(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+    m_pNoTest->Hide();
     for (int i = 0; i < 5; ++i) {
-        m_radios[static_cast<size_t>(i)] = new wxRadioButton(this, 1096 + i, U(texts[i]), wxDefaultPosition,
-                                                             wxDefaultSize, i == 0 ? wxRB_GROUP : 0);
+        m_radios[static_cast<size_t>(i)] = new wxRadioButton(this, 1096 + i, U(texts[i]));
         radios->Add(m_radios[static_cast<size_t>(i)], 0, wxBOTTOM, 4);
         m_radios[static_cast<size_t>(i)]->Bind(wxEVT_RADIOBUTTON,
                                                [this, i](wxCommandEvent&) { m_test.OnBnClickedKind(i + 1); });
@@ -88,11 +91,10 @@ CSetTestWnd::CSetTestWnd(wxWindow* parent, CSetTest& model) : CCommandPageWnd(pa
 void CSetTestWnd::Sync() {
     if (!m_pList) return;  // still in the frame's constructor
     const int kind = m_test.GetSelectedTestKind();
-    for (int i = 0; i < 5; ++i) {
-        wxRadioButton* r = m_radios[static_cast<size_t>(i)];
-        r->SetValue(kind == i + 1);
-        r->Enable(m_test.m_bControlsEnabled);
-    }
+    wxRadioButton* chosen = kind >= 1 && kind <= 5 ? m_radios[static_cast<size_t>(kind - 1)] : m_pNoTest;
+    // Checking one unchecks the others; unchecking alone does nothing on GTK.
+    if (!chosen->GetValue()) chosen->SetValue(true);
+    for (wxRadioButton* r : m_radios) r->Enable(m_test.m_bControlsEnabled);
     m_pRun->Enable(m_bIdle && m_test.m_bControlsEnabled);
     m_pAbort->Enable(m_test.m_bAbortEnabled);
     // GTK shows a bare line feed; the device's texts break with CR LF.

@@ -46,6 +46,7 @@ private:
     CSetTest& m_test;
     bool m_bIdle = true;
     std::array<wxRadioButton*, 5> m_radios{};
+    wxRadioButton* m_pNoTest = nullptr;
     wxButton* m_pRun = nullptr;
     wxButton* m_pAbort = nullptr;
     wxStaticText* m_pResult = nullptr;

@@ -12,6 +12,7 @@
 #include <wx/utils.h>
 
 #include "comm/CommJob.h"
+#include "ui/Browser.h"
 #include "ui/DlgPasswd.h"
 #include "ui/EventLogWnd.h"
 #include "ui/MenuBarKeyboard.h"
@@ -157,10 +158,6 @@ CBaseNetBase::PasswordHook& PasswordHookRef() {
     static CBaseNetBase::PasswordHook hook;
     return hook;
 }
-CBaseNetBase::BrowserHook& BrowserHookRef() {
-    static CBaseNetBase::BrowserHook hook;
-    return hook;
-}
 }  // namespace
 
 CBaseNetBase::CBaseNetBase(wxWindow* parent, CSettingsPageSet& pages, int func)
@@ -231,7 +228,6 @@ void CBaseNetBase::LinkLists(const std::array<CFuncPage*, FUNC_COUNT>& pages) {
 int CBaseNetBase::MenuId(int command) { return command - kMenuIdShift; }
 
 void CBaseNetBase::SetPasswordHook(PasswordHook hook) { PasswordHookRef() = std::move(hook); }
-void CBaseNetBase::SetBrowserHook(BrowserHook hook) { BrowserHookRef() = std::move(hook); }
 
 wxMenu* CBaseNetBase::MakeContextMenu(int menu) {
     auto* m = new wxMenu;
@@ -311,13 +307,7 @@ void CBaseNetBase::OpenLogWindow(std::u16string_view address, int32_t port, std:
     ::OpenLogWindow(this, m_pLogDsp, m_pLogLink, kTransportLan, address, port, password);
 }
 
-void CBaseNetBase::OpenBrowser(std::u16string_view url) {
-    if (BrowserHookRef()) {
-        BrowserHookRef()(ToWxString(url));
-        return;
-    }
-    wxLaunchDefaultBrowser(ToWxString(url));
-}
+void CBaseNetBase::OpenBrowser(std::u16string_view url) { ::OpenBrowser(url, this); }
 
 void CBaseNetBase::OnContextMenu(wxContextMenuEvent& event) {
     const int menu = m_model.ContextMenuFor();

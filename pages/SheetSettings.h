@@ -104,11 +104,9 @@ public:
     static int MenuId(int command);
     // The context menu of a kind (325 or 326); the caller owns it.
     static wxMenu* MakeContextMenu(int menu);
-    // For the GUI tests: answers the password dialog, opens no browser.
+    // For the GUI tests: answers the password dialog.
     using PasswordHook = std::function<bool(std::u16string& password)>;
     static void SetPasswordHook(PasswordHook hook);
-    using BrowserHook = std::function<void(const wxString& url)>;
-    static void SetBrowserHook(BrowserHook hook);
     CLogDsp* LogWindow() const { return m_pLogDsp; }
     CDspMessage* SearchBox() const { return m_pSearchBox; }
 

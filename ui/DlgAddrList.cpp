@@ -163,8 +163,6 @@ CRegiList::CRegiList(wxWindow* parent, std::u16string currentAddress, int32_t cu
     m_pChange->Disable();
     m_pDelete->Disable();
     m_pOption->SetValue(ReadPasswdOpt() == 1);
-    const int row = m_logic.InitialRow();
-    if (row >= 0) SelectOnly(row);
 
     add->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnAdd(); });
     m_pChange->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnChange(); });
@@ -195,6 +193,11 @@ CRegiList::CRegiList(wxWindow* parent, std::u16string currentAddress, int32_t cu
     });
     m_list->Bind(wxEVT_LIST_BEGIN_DRAG, [this](wxListEvent& e) { BeginDrag(static_cast<int>(e.GetIndex())); });
     rows->Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { m_nDragging = 0; });
+
+    // The caller's entry, once the buttons follow the selection.
+    const int row = m_logic.InitialRow();
+    if (row >= 0) SelectOnly(row);
+    UpdateButtons();
 }
 
 // The virtual list asks for its texts until it is gone: it goes first.
@@ -328,8 +331,20 @@ void CRegiList::Drop(const wxPoint& listPoint) {
 }
 
 void CRegiList::OnOK() {
-    if (m_logic.StoreOnOk() && m_refresh) m_refresh();
-    if (m_logic.NotUpdated()) QuboMessageBox(AddressListNotUpdatedMessage(), wxOK | wxICON_WARNING, this);
+    switch (m_logic.StoreOnOk()) {
+    case StoreResult::Failed:
+        // The dialog stays, with the user's edits, to try again or cancel.
+        QuboMessageBox(LoadResString(IDS_ADDRESS_LIST_NOT_SAVED), wxOK | wxICON_ERROR, this);
+        return;
+    case StoreResult::Saved:
+        if (m_refresh) m_refresh();
+        break;
+    case StoreResult::NotUpdated:
+        QuboMessageBox(AddressListNotUpdatedMessage(), wxOK | wxICON_WARNING, this);
+        break;
+    case StoreResult::Unchanged:
+        break;
+    }
     WritePasswdOpt(m_pOption->GetValue());
     if (IsModal())
         EndModal(wxID_OK);

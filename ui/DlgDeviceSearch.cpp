@@ -4,10 +4,10 @@
 #include <wx/config.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
-#include <wx/utils.h>
 
 #include "platform/StringTable.h"
 #include "ui/AppFont.h"
+#include "ui/Browser.h"
 #include "ui/WxText.h"
 #include "udpsearch/NvUdpSearch.h"
 
@@ -19,11 +19,6 @@ constexpr const char* kSearchDspKey = "/Settings/SearchDsp";
 
 wxString U8(const char* text) { return wxString::FromUTF8(text); }
 
-COpeSearch::BrowserHook& BrowserHookRef() {
-    static COpeSearch::BrowserHook hook;
-    return hook;
-}
-
 // Column headings (string ids) and their share of the list's width.
 struct ColumnSpec {
     uint32_t heading;
@@ -34,8 +29,6 @@ constexpr ColumnSpec kColumns[SEARCH_COL_COUNT] = {
 };
 
 }  // namespace
-
-void COpeSearch::SetBrowserHook(BrowserHook hook) { BrowserHookRef() = std::move(hook); }
 
 COpeSearch::COpeSearch()
     : wxDialog(nullptr, wxID_ANY, U8("Quboシリーズのネットワーク内の検索"), wxDefaultPosition, wxDefaultSize,
@@ -146,8 +139,5 @@ void COpeSearch::OnOpenBrowser() {
     if (row < 0) return;
     const std::u16string url = COpeSearchLogic::GetBrowserUrl(ToU16String(m_list->GetItemText(row, SEARCH_COL_ADDRESS)));
     if (url.empty()) return;
-    if (BrowserHookRef())
-        BrowserHookRef()(ToWxString(url));
-    else
-        wxLaunchDefaultBrowser(ToWxString(url));
+    ::OpenBrowser(url, this);
 }

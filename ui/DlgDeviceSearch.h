@@ -7,7 +7,6 @@
 #include <wx/dialog.h>
 #include <wx/listctrl.h>
 
-#include <functional>
 #include <vector>
 
 #include "lan/OpeSearch.h"
@@ -21,10 +20,6 @@ public:
     void OnSearch();
     // Opens the web page of the first selected row.
     void OnOpenBrowser();
-
-    // For the GUI tests: replaces the browser (wxLaunchDefaultBrowser).
-    using BrowserHook = std::function<void(const wxString& url)>;
-    static void SetBrowserHook(BrowserHook hook);
 
     wxListCtrl* GetList() const { return m_list; }
     wxCheckBox* GetSearchDspBox() const { return m_pSearchDsp; }

@@ -17,6 +17,7 @@ namespace {
 
 constexpr int kMargin = 10;
 constexpr int kListBottom = 50;
+constexpr uint32_t IDS_LOG_REPLACE = 2165;
 
 CLogDsp::PasswordPrompt& PasswordPromptSlot() {
     static CLogDsp::PasswordPrompt prompt;
@@ -241,19 +242,28 @@ void CLogDsp::OnExportLog(wxCommandEvent&) {
         return;
     }
     wxString path;
-    if (const SaveFileHook& hook = SaveFileSlot()) {
-        path = hook(this);
-    } else {
-        wxFileDialog dlg(this, wxEmptyString, wxEmptyString, wxEmptyString, FileFilter(),
-                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-        if (dlg.ShowModal() == wxID_OK) path = dlg.GetPath();
+    for (;;) {
+        path = AskExportPath(path);
+        if (path.empty()) return;
+        // The default extension, as the save dialog has always added it. The
+        // question about an existing file is asked here, for the name that
+        // is written: the toolkit's dialog would ask about the name typed.
+        if (wxFileName(path).GetExt().empty()) path += ".txt";
+        if (!wxFileName::Exists(path)) break;
+        const wxString question =
+            wxString::Format(ToWxString(LoadResString(IDS_LOG_REPLACE)), wxFileName(path).GetFullName());
+        if (QuboMessageBox(question, wxYES_NO | wxICON_WARNING, this) == wxYES) break;
     }
-    if (path.empty()) return;
-    // The default extension, as the save dialog has always added it.
-    if (wxFileName(path).GetExt().empty()) path += ".txt";
     wxBusyCursor wait;
     // A file that cannot be written is passed over silently.
     m_logic.Export(std::filesystem::path(path.utf8_string()));
+}
+
+wxString CLogDsp::AskExportPath(const wxString& previous) {
+    if (const SaveFileHook& hook = SaveFileSlot()) return hook(this);
+    const wxFileName name(previous);
+    wxFileDialog dlg(this, wxEmptyString, name.GetPath(), name.GetFullName(), FileFilter(), wxFD_SAVE);
+    return dlg.ShowModal() == wxID_OK ? dlg.GetPath() : wxString();
 }
 
 CLogDsp* OpenLogWindow(wxWindow* parent, CLogDsp*& current, ILogViewLink* view, int transport,

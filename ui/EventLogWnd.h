@@ -83,6 +83,8 @@ private:
     void OnClearLog(wxCommandEvent& event);
     void OnGetLog(wxCommandEvent& event);
     void OnExportLog(wxCommandEvent& event);
+    // The save-file dialog, opened at the name asked before; empty when cancelled.
+    wxString AskExportPath(const wxString& previous);
 
     CWxLogProfile m_profile;
     CLogDspLogic m_logic;

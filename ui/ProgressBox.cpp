@@ -14,18 +14,18 @@ bool CDspMessage::Create(wxWindow* parent, wxWindow* centreOn) {
     const wxSize textSize = ConvertDialogToPixels(wxSize(195, 27));
     m_text = new wxStaticText(this, 1075, wxEmptyString, wxDefaultPosition, textSize,
                               wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
-    auto* button = new wxButton(this, wxID_OK, wxString::FromUTF8("閉じる"));
+    m_button = new wxButton(this, wxID_OK, wxString::FromUTF8("閉じる"));
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_text, 1, wxEXPAND | wxALL, ConvertDialogToPixels(wxSize(7, 0)).x);
-    sizer->Add(button, 0, wxALIGN_CENTRE_HORIZONTAL | wxBOTTOM, ConvertDialogToPixels(wxSize(0, 4)).y);
+    sizer->Add(m_button, 0, wxALIGN_CENTRE_HORIZONTAL | wxBOTTOM, ConvertDialogToPixels(wxSize(0, 4)).y);
     SetSizer(sizer);
     SetClientSize(ConvertDialogToPixels(wxSize(209, 59)));
     if (g_fontApp.IsOk()) {
         m_text->SetFont(g_fontApp);
-        button->SetFont(g_fontApp);
+        m_button->SetFont(g_fontApp);
     }
     Bind(wxEVT_CLOSE_WINDOW, &CDspMessage::OnClose, this);
-    button->Bind(wxEVT_BUTTON, &CDspMessage::OnCloseButton, this);
+    m_button->Bind(wxEVT_BUTTON, &CDspMessage::OnCloseButton, this);
     if (centreOn && centreOn->IsShownOnScreen()) CentreOn(centreOn);
     return true;
 }
@@ -36,6 +36,13 @@ void CDspMessage::SetMessage(std::u16string_view text) {
 }
 
 wxString CDspMessage::GetMessage() const { return m_text->GetLabel(); }
+
+void CDspMessage::SetButtonText(std::u16string_view text) {
+    m_button->SetLabel(ToWxString(text));
+    Layout();
+}
+
+wxString CDspMessage::GetButtonText() const { return m_button->GetLabel(); }
 
 void CDspMessage::CentreOn(const wxWindow* window) {
     const wxRect rc = window->GetScreenRect();

@@ -2,6 +2,7 @@
 // The small modeless box that shows one line while an exchange or a search
 // runs. Its close button only hides it; its owner destroys it.
 
+#include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/stattext.h>
 
@@ -15,6 +16,9 @@ public:
 
     void SetMessage(std::u16string_view text);
     wxString GetMessage() const;
+    // The button's caption ("閉じる" unless its user names its action).
+    void SetButtonText(std::u16string_view text);
+    wxString GetButtonText() const;
     // Moves the box, keeping its size, so that its centre is the window's centre.
     void CentreOn(const wxWindow* window);
 
@@ -23,4 +27,5 @@ private:
     void OnCloseButton(wxCommandEvent& event);
 
     wxStaticText* m_text = nullptr;
+    wxButton* m_button = nullptr;
 };

@@ -217,6 +217,57 @@ TEST_F(GuiEventLog, LanWindowReadsAgainClearsAndHasNothingToSave) {
     EXPECT_EQ(messages, std::vector<std::string>{Res(IDS_LOG_NOTHING_TO_SAVE)});
 }
 
+TEST_F(GuiEventLog, ExportAsksBeforeReplacingTheFileItWrites) {
+    auto d = Plug(false);
+    d->Dev().AddEvent(0, "fresh", 1000);
+    Open(kTransportUsb, *d);
+    ASSERT_EQ(wnd->GetList()->GetItemCount(), 1);
+    messages.clear();
+    // "log" is typed; "log.txt" is what would be written, and it exists.
+    const fs::path typed = home.Path() / "log";
+    const fs::path written = home.Path() / "log.txt";
+    ASSERT_TRUE(qubo::platform::WriteFileAtomic(typed, "plain", 0644));
+    ASSERT_TRUE(qubo::platform::WriteFileAtomic(written, "kept", 0644));
+    std::vector<wxString> answers;
+    int dialogs = 0;
+    CLogDsp::SetSaveFileHook([&](wxWindow*) {
+        ++dialogs;
+        return answers.empty() ? wxString() : answers[static_cast<size_t>(dialogs - 1) % answers.size()];
+    });
+    const std::string question = "log.txt は既に存在します。\n上書きしますか？";
+    std::string bytes;
+
+    // No: the save dialog comes again; cancelled there, nothing is written.
+    answers = {wxString::FromUTF8(typed.string()), wxString()};
+    answerYes = false;
+    Click(wnd, IDC_LOG_EXPORT);
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_EQ(messages, std::vector<std::string>{question});
+    ASSERT_TRUE(qubo::platform::ReadWholeFile(written, bytes));
+    EXPECT_EQ(bytes, "kept");
+
+    // Yes: that file is replaced; the one named as typed is left alone.
+    dialogs = 0;
+    messages.clear();
+    answers = {wxString::FromUTF8(typed.string())};
+    answerYes = true;
+    Click(wnd, IDC_LOG_EXPORT);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(messages, std::vector<std::string>{question});
+    ASSERT_TRUE(qubo::platform::ReadWholeFile(written, bytes));
+    EXPECT_EQ(bytes, Cell(0, 0) + " SYS fresh\r\n");
+    ASSERT_TRUE(qubo::platform::ReadWholeFile(typed, bytes));
+    EXPECT_EQ(bytes, "plain");
+
+    // A name whose ".txt" file does not exist is written without a question.
+    messages.clear();
+    answers = {wxString::FromUTF8((home.Path() / "other").string())};
+    dialogs = 0;
+    Click(wnd, IDC_LOG_EXPORT);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(fs::exists(home.Path() / "other.txt"));
+}
+
 TEST_F(GuiEventLog, GetWhileBusyEmptiesTheListAndSendsNothing) {
     auto d = Plug(false);
     d->Dev().AddEvent(0, "one", 1000);

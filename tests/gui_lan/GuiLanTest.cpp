@@ -29,6 +29,7 @@
 #include "lan/AddressListEdit.h"
 #include "store/AddressList.h"
 #include "udpsearch/NvUdpSearch.h"
+#include "ui/Browser.h"
 #include "ui/DlgAddrList.h"
 #include "ui/DlgDeviceSearch.h"
 #include "ui/DlgPasswd.h"
@@ -117,7 +118,7 @@ protected:
         Pump(200);
         SetUiPump({});
         SetMessageBoxHook({});
-        COpeSearch::SetBrowserHook({});
+        SetBrowserLauncher({});
         SetAddressListFile({});
         delete wxConfigBase::Set(nullptr);
         std::error_code ec;
@@ -317,6 +318,81 @@ TEST_F(GuiLan, AddressListDialogOkWithoutChangeWritesNoFile) {
     EXPECT_EQ(after.st_ino, before.st_ino);
 }
 
+void ClickButton(wxWindow* button) {
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(click);
+}
+
+TEST_F(GuiLan, AddressListDialogOpensReadyToChangeTheCallersEntry) {
+    ASSERT_EQ(SaveAddressList(Entries({{u"10.0.0.1", 62500}, {u"10.0.0.2", 62500}})), 1);
+    CRegiList dlg(nullptr, u"10.0.0.2", 62500);
+    dlg.Show();
+    Pump(100);
+    EXPECT_EQ(dlg.GetList()->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED), 1);
+    ASSERT_TRUE(dlg.GetChangeButton()->IsEnabled());
+    EXPECT_TRUE(dlg.GetDeleteButton()->IsEnabled());
+    // 変更 opens the address dialog on that entry.
+    std::string seen;
+    dlg.SetAddDialogRunner([&](CRegiListAdd& add) {
+        seen = U8(add.GetTitle()) + " " + U8(add.GetAddressEdit()->GetValue()) + ":" + U8(add.GetPortEdit()->GetValue());
+        add.GetPortEdit()->ChangeValue("62510");
+        return add.OnOK() ? wxID_OK : wxID_CANCEL;
+    });
+    ClickButton(dlg.GetChangeButton());
+    EXPECT_EQ(seen, "変更 10.0.0.2:62500");
+    EXPECT_EQ(Shown(dlg), (std::vector<std::string>{"10.0.0.1:62500", "10.0.0.2:62510"}));
+}
+
+TEST_F(GuiLan, AddressListDialogThatCannotSaveSaysSoAndStaysOpen) {
+    ASSERT_EQ(SaveAddressList(Entries({{u"10.0.0.1", 62500}})), 1);
+    int refreshes = 0;
+    CRegiList dlg(nullptr, u"", 0);
+    dlg.SetRefreshAddressLists([&] { ++refreshes; });
+    dlg.SetAddDialogRunner([](CRegiListAdd& add) {
+        add.GetAddressEdit()->ChangeValue("10.0.0.9");
+        return add.OnOK() ? wxID_OK : wxID_CANCEL;
+    });
+    dlg.OnAdd();
+    dlg.GetOptionBox()->SetValue(true);
+    const std::vector<std::string> edited = {"10.0.0.1:62500", "10.0.0.9:62500"};
+    ASSERT_EQ(Shown(dlg), edited);
+    // A folder where the file was: it cannot be replaced.
+    const std::filesystem::path file = dir / "AddrList.dat";
+    std::filesystem::remove(file);
+    std::filesystem::create_directories(file / "in the way");
+
+    // OK, pressed in the running dialog, and what it shows afterwards.
+    auto pressOk = [&](bool& open, std::vector<std::string>& rows) {
+        dlg.CallAfter([&] {
+            ClickButton(dlg.FindWindow(wxID_OK));
+            open = dlg.IsModal() && dlg.IsShown();
+            rows = Shown(dlg);
+            if (dlg.IsModal()) dlg.EndModal(wxID_CANCEL);
+        });
+        return dlg.ShowModal();
+    };
+    bool open = false;
+    std::vector<std::string> rows;
+    EXPECT_EQ(pressOk(open, rows), wxID_CANCEL);
+    EXPECT_TRUE(open);
+    EXPECT_EQ(rows, edited);
+    EXPECT_EQ(boxes, std::vector<std::string>{"アドレスリストを保存できません。"});
+    EXPECT_EQ(refreshes, 0);
+    EXPECT_EQ(Profile("/Settings/PasswdOpt", -1), -1);
+
+    // Once the file can be written, the same OK saves and closes.
+    std::filesystem::remove_all(file);
+    EXPECT_EQ(pressOk(open, rows), wxID_OK);
+    EXPECT_FALSE(open);
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(Profile("/Settings/PasswdOpt", -1), 1);
+    std::vector<AddressListEntry> saved;
+    ASSERT_EQ(LoadAddressList(saved), 1);
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved[1].GetAddress(), u"10.0.0.9");
+}
+
 TEST_F(GuiLan, AddressListDialogDeletesSelectedRows) {
     ASSERT_EQ(SaveAddressList(Entries({{u"a", 1}, {u"b", 1}, {u"c", 1}})), 1);
     CRegiList dlg(nullptr, u"b", 1);
@@ -410,12 +486,23 @@ TEST_F(GuiLanSearch, SearchFilterSortAndBrowser) {
     EXPECT_EQ(Column(dlg->GetList(), 3), (std::vector<std::string>{"62501", "8080"}));
 
     std::vector<std::string> urls;
-    COpeSearch::SetBrowserHook([&](const wxString& url) { urls.push_back(U8(url)); });
+    bool browserStarts = true;
+    SetBrowserLauncher([&](const wxString& url) {
+        urls.push_back(U8(url));
+        return browserStarts;
+    });
     dlg->OnOpenBrowser();  // nothing selected
     EXPECT_TRUE(urls.empty());
     dlg->GetList()->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
     dlg->OnOpenBrowser();
     EXPECT_EQ(urls, std::vector<std::string>{"http://10.77.0.11"});
+    EXPECT_TRUE(boxes.empty());
+    // No browser can be started: the dialog says so.
+    browserStarts = false;
+    dlg->OnOpenBrowser();
+    EXPECT_EQ(urls.size(), 2u);
+    EXPECT_EQ(boxes, std::vector<std::string>{"ブラウザが開けません(31)"});
+    boxes.clear();
 
     Pump(200);
     ASSERT_TRUE(SaveScreen(dlg, "gui_lan_search.png"));

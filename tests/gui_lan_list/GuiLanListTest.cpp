@@ -31,6 +31,7 @@
 #include "store/SettingsExport.h"
 #include "tests/comm/CommTestRig.h"
 #include "tests/pages/TestPages.h"
+#include "ui/Browser.h"
 #include "ui/MessageBox.h"
 #include "ui/ProgressBox.h"
 #include "ui/WxText.h"
@@ -126,6 +127,7 @@ protected:
     CSheetSettings* tree = nullptr;
     std::vector<std::string> boxes;
     std::vector<std::string> urls;
+    bool browserStarts = true;
     std::unique_ptr<commtest::SimDevice> dev;
 
     void SetUp() override {
@@ -137,7 +139,10 @@ protected:
             boxes.push_back(U8(text));
             return wxOK;
         });
-        CBaseNetBase::SetBrowserHook([this](const wxString& url) { urls.push_back(U8(url)); });
+        SetBrowserLauncher([this](const wxString& url) {
+            urls.push_back(U8(url));
+            return browserStarts;
+        });
         SetAddressListFile(home.Path() / "AddrList.dat");
         g_pDocData = &doc;
         g_bCommIdle = 1;
@@ -149,7 +154,7 @@ protected:
         if (frame) frame->Destroy();
         Pump(50);
         SetMessageBoxHook({});
-        CBaseNetBase::SetBrowserHook({});
+        SetBrowserLauncher({});
         delete wxConfigBase::Set(nullptr);
         SetAddressListFile({});
         g_pDocData = nullptr;
@@ -315,6 +320,14 @@ TEST_F(GuiLanList, ContextMenuAndBrowser) {
     EXPECT_EQ(urls.size(), 1u);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].rfind("機器をネットワークに接続し", 0), 0u);
+
+    // No browser can be started: the page says so.
+    browserStarts = false;
+    basic->List()->SelectRow(0);
+    basic->GetEventHandler()->ProcessEvent(browse);
+    EXPECT_EQ(urls.size(), 2u);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1], "ブラウザが開けません(31)");
 }
 
 }  // namespace

@@ -245,6 +245,42 @@ TEST_F(GuiRecPages, SendTestPageListsMissingRecipientsInRedAndSwitchesTheOutput)
     EXPECT_FALSE(wnd->Control(IDC_ABORT_TEST)->IsEnabled());
 }
 
+TEST_F(GuiRecPages, SendTestRadiosShowNoTestUntilOneIsClicked) {
+    auto* wnd = dynamic_cast<CSetTestWnd*>(FuncPageWnd(FUNC_TEST));
+    ASSERT_NE(wnd, nullptr);
+    frame->Raise();
+    Pump(300);
+    auto checked = [&] {
+        std::vector<int> ids;
+        for (int id = 1096; id <= 1100; ++id)
+            if (static_cast<wxRadioButton*>(wnd->Control(id))->GetValue()) ids.push_back(id);
+        return ids;
+    };
+    // Read, no test chosen yet: no radio looks chosen, and 送信 does nothing.
+    EXPECT_EQ(checked(), std::vector<int>{});
+    Click(wnd->Control(IDC_RUN_TEST));
+    Pump();
+    EXPECT_TRUE(dev->Lines().empty());
+
+    // A click on the first radio chooses that test and lists its settings.
+    wxUIActionSimulator sim;
+    wxWindow* first = wnd->Control(1096);
+    const wxRect r = first->GetScreenRect();
+    sim.MouseMove(r.GetLeft() + 8, r.GetTop() + r.GetHeight() / 2);
+    Pump(60);
+    sim.MouseClick();
+    Pump(300);
+    EXPECT_EQ(checked(), std::vector<int>{1096});
+    ASSERT_GT(wnd->List()->GetItemCount(), 0);
+    EXPECT_EQ(U8(wnd->List()->OnGetItemText(0, 0)), "送信方法");
+
+    // The choice cleared: the window shows no test chosen again.
+    static_cast<CSetTest&>(wnd->Model()).ClearTestSelection();
+    Pump();
+    EXPECT_EQ(checked(), std::vector<int>{});
+    EXPECT_EQ(wnd->List()->GetItemCount(), 0);
+}
+
 }  // namespace
 
 TEST_F(GuiRecPages, KeyChordBringsOutTheHiddenUnitAndClock) {

@@ -41,6 +41,7 @@
 #include "platform/StringTable.h"
 #include "store/AddressList.h"
 #include "store/SettingsExport.h"
+#include "ui/Browser.h"
 #include "ui/DlgAddrList.h"
 #include "ui/DlgDeviceSearch.h"
 #include "ui/EventLogWnd.h"
@@ -507,6 +508,29 @@ TEST_F(GuiShellTest, TheReadDeviceFillsTheUsbPagesOfThePageTree) {
     SaveScreenshot(g_pMainFrame, fs::path(QUBO_SHOT_DIR) / "app-after-read.png");
 }
 
+TEST_F(GuiShellTest, TheRebootWaitBoxOffersCancelAndItsButtonEndsTheWait) {
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(PumpUntil([] { return g_pView->Logic().m_nViewState == VIEW_VISIBLE; }, 5s));
+    // No device comes back: only the box's button ends the wait.
+    wxString shownText, buttonText;
+    Ticker press([&] {
+        for (wxWindow* w : wxTopLevelWindows) {
+            auto* box = dynamic_cast<CDspMessage*>(w);
+            if (!box || !box->IsShown() || box->GetMessage() != Res(3083)) continue;
+            shownText = box->GetMessage();
+            buttonText = box->GetButtonText();
+            wxWindow* button = box->FindWindow(wxID_OK);
+            ASSERT_NE(button, nullptr);
+            wxCommandEvent click(wxEVT_BUTTON, wxID_OK);
+            click.SetEventObject(button);
+            button->GetEventHandler()->ProcessEvent(click);
+        }
+    });
+    g_pView->Logic().UsbWaitReboot();
+    EXPECT_EQ(shownText, wxString::FromUTF8("機器の再起動を待っています。"));
+    EXPECT_EQ(buttonText, wxString::FromUTF8("キャンセル"));
+}
+
 TEST_F(GuiShellTest, MenuCommandsOpenTheLogTheSearchAndTheAddressList) {
     ASSERT_TRUE(Start());
     auto countOf = [](auto pred) {
@@ -626,13 +650,25 @@ TEST_F(GuiShellTest, TheLanListsOfTheApplicationReadTheListedDeviceThroughTheVie
 
     // The browser command of the menu opens the selected device's web page.
     std::vector<wxString> urls;
-    CBaseNetBase::SetBrowserHook([&](const wxString& url) { urls.push_back(url); });
+    bool browserStarts = true;
+    SetBrowserLauncher([&](const wxString& url) {
+        urls.push_back(url);
+        return browserStarts;
+    });
     pages[FUNC_BASE]->List()->SelectRow(0);
     wxCommandEvent browse(wxEVT_MENU, ID_BROWSER);
     g_pMainFrame->ProcessWindowEvent(browse);
-    CBaseNetBase::SetBrowserHook({});
     ASSERT_EQ(urls.size(), 1u);
     EXPECT_NE(urls.front().Find("127.0.0.1"), wxNOT_FOUND) << urls.front();
+    EXPECT_TRUE(messages.empty()) << messages.front().first;
+    // When no browser can be started the command says so.
+    browserStarts = false;
+    g_pMainFrame->ProcessWindowEvent(browse);
+    SetBrowserLauncher({});
+    EXPECT_EQ(urls.size(), 2u);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages.front().first, wxString::FromUTF8("ブラウザが開けません(31)"));
+    messages.clear();
 
     // The device leaves the list: the refresh drops it as the target in all four lists.
     ASSERT_EQ(SaveAddressList({}), 1);

@@ -167,7 +167,7 @@ TEST_F(RegiListFile, OkWithoutChangeWritesNothing) {
     EXPECT_EQ(logic.InitialRow(), 1);
     EXPECT_TRUE(logic.IsUnchanged());
     logic.m_list[0].SetName(u"not compared");
-    EXPECT_FALSE(logic.StoreOnOk());
+    EXPECT_EQ(logic.StoreOnOk(), StoreResult::Unchanged);
     EXPECT_EQ(Inode(), before);
 }
 
@@ -188,8 +188,7 @@ TEST_F(RegiListFile, OkAfterChangesSaves) {
         CRegiListLogic logic(u"", 0);
         logic.LoadLists();
         e.apply(logic);
-        EXPECT_TRUE(logic.StoreOnOk()) << e.what;
-        EXPECT_FALSE(logic.NotUpdated()) << e.what;
+        EXPECT_EQ(logic.StoreOnOk(), StoreResult::Saved) << e.what;
         EXPECT_EQ(FileRows(), e.saved) << e.what;
     }
 }
@@ -198,10 +197,10 @@ TEST_F(RegiListFile, NoFileOpensEmptyAndOkSavesAdditions) {
     CRegiListLogic logic(u"", 0);
     logic.LoadLists();
     EXPECT_TRUE(logic.m_list.empty());
-    EXPECT_FALSE(logic.StoreOnOk());
+    EXPECT_EQ(logic.StoreOnOk(), StoreResult::Unchanged);
     EXPECT_FALSE(std::filesystem::exists(file));
     logic.AddEntry(u"10.1.1.1", 62500, u"");
-    EXPECT_TRUE(logic.StoreOnOk());
+    EXPECT_EQ(logic.StoreOnOk(), StoreResult::Saved);
     EXPECT_EQ(FileRows(), (std::vector<Row>{{u"10.1.1.1", 62500}}));
 }
 
@@ -214,11 +213,25 @@ TEST_F(RegiListFile, OkNeverRewritesAFileThatIsNotAList) {
     ASSERT_EQ(logic.m_list.size(), 2u);
     logic.DeleteRows({0});
     logic.AddEntry(u"10.1.1.1", 62500, u"");
-    EXPECT_TRUE(logic.StoreOnOk());
-    EXPECT_TRUE(logic.NotUpdated());
+    EXPECT_EQ(logic.StoreOnOk(), StoreResult::NotUpdated);
     EXPECT_EQ(lantest::FileBytes(file), before);
     EXPECT_EQ(qubo::cp932::ToUtf8(AddressListNotUpdatedMessage()),
               "アドレスリストのファイルを正しく読み取れないため、アドレスリストは更新されませんでした。");
+}
+
+TEST_F(RegiListFile, OkThatCannotWriteSaysSoAndKeepsTheEdits) {
+    ASSERT_EQ(SaveAddressList(lantest::ToEntries({{u"10.0.0.1", 62500}})), 1);
+    CRegiListLogic logic(u"", 0);
+    logic.LoadLists();
+    logic.AddEntry(u"10.1.1.1", 62500, u"");
+    // A folder where the file was: nothing can be renamed over it.
+    std::filesystem::remove(file);
+    std::filesystem::create_directories(file / "in the way");
+    EXPECT_EQ(logic.StoreOnOk(), StoreResult::Failed);
+    EXPECT_EQ(lantest::ToRows(logic.m_list), (std::vector<Row>{{u"10.0.0.1", 62500}, {u"10.1.1.1", 62500}}));
+    std::filesystem::remove_all(file);
+    EXPECT_EQ(logic.StoreOnOk(), StoreResult::Saved);
+    EXPECT_EQ(FileRows(), (std::vector<Row>{{u"10.0.0.1", 62500}, {u"10.1.1.1", 62500}}));
 }
 
 TEST(LanPassword, Choice) {

@@ -130,10 +130,13 @@ bool CRegiListLogic::IsUnchanged() const {
     return true;
 }
 
-bool CRegiListLogic::StoreOnOk() {
-    if (IsUnchanged()) return false;
-    m_bNotUpdated = SaveAddressList(m_list) == ADDRLIST_NOT_UPDATED;
-    return true;
+StoreResult CRegiListLogic::StoreOnOk() {
+    if (IsUnchanged()) return StoreResult::Unchanged;
+    switch (SaveAddressList(m_list)) {
+    case 1: return StoreResult::Saved;
+    case ADDRLIST_NOT_UPDATED: return StoreResult::NotUpdated;
+    default: return StoreResult::Failed;
+    }
 }
 
 LanPasswordSource ChooseLanPassword(int passwdOpt, bool hasTarget, std::u16string_view targetAddress,

@@ -18,6 +18,7 @@ inline constexpr uint32_t IDS_INPUT_WRONG = 3300;
 inline constexpr uint32_t IDS_ADDRESS_REGISTERED = 3301;
 inline constexpr uint32_t IDS_ADDRESS_TOO_LONG = 3302;
 inline constexpr uint32_t IDS_PASSWORD_RULE = 3303;
+inline constexpr uint32_t IDS_ADDRESS_LIST_NOT_SAVED = 3304;
 
 // The number at the start of a text of digits; 0 when there is none, and
 // clamped so that a long run of digits stays out of the port range.
@@ -34,6 +35,13 @@ uint32_t CheckAddressInput(std::u16string_view address, std::u16string_view port
 // What the address dialog shows for an empty port text.
 std::u16string DefaultPortText(std::u16string_view portText);
 
+enum class StoreResult {
+    Unchanged,  // nothing to write
+    Saved,      // written: the LAN lists are to read it again
+    Failed,     // could not be written: the edits are only in the dialog
+    NotUpdated, // the file is not a proper list and is left as it was
+};
+
 enum class ChangeResult {
     Rewritten,     // address, port and password of the entry replaced
     PasswordOnly,  // same address and port as before: the password replaced
@@ -46,7 +54,6 @@ public:
 
     std::vector<AddressListEntry> m_list;    // being edited, in list order
     std::vector<AddressListEntry> m_loaded;  // as the dialog opened
-    bool m_bNotUpdated = false;
     std::u16string m_strCurAddress;
     int32_t m_nCurPort = 0;
 
@@ -72,11 +79,9 @@ public:
 
     // Same count, and at every position the same address, port and password.
     bool IsUnchanged() const;
-    // OK: saves the working list when it changed. True when it changed (the
-    // LAN lists are then to be read again). A file that is not a proper list
-    // stays as it was; NotUpdated() then tells the dialog to say so.
-    bool StoreOnOk();
-    bool NotUpdated() const { return m_bNotUpdated; }
+    // OK: saves the working list when it changed. A file that is not a proper
+    // list stays as it was (NotUpdated: the dialog says so).
+    StoreResult StoreOnOk();
 
     static bool CanChange(int selectedCount) { return selectedCount == 1; }
     static bool CanDelete(int selectedCount) { return selectedCount >= 1; }
