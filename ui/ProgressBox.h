@@ -4,13 +4,16 @@
 
 #include <wx/dialog.h>
 #include <wx/stattext.h>
+#include <wx/weakref.h>
 
 #include <string_view>
 
 class CDspMessage : public wxDialog {
 public:
     CDspMessage() = default;
-    // Creates the box hidden, centred on centreOn (the window that runs the work).
+    // Creates the box hidden, centred on centreOn (the window that runs the
+    // work); a window not yet on screen has no place to centre on, so the
+    // box is centred once it is.
     bool Create(wxWindow* parent, wxWindow* centreOn);
 
     void SetMessage(std::u16string_view text);
@@ -21,6 +24,10 @@ public:
 private:
     void OnClose(wxCloseEvent& event);
     void OnCloseButton(wxCommandEvent& event);
+    void CentreWhenOnScreen();
+    void OnCentreOnShown(wxShowEvent& event);
+    void OnIdle(wxIdleEvent& event);
 
     wxStaticText* m_text = nullptr;
+    wxWeakRef<wxWindow> m_centreOn;  // until the box was centred on it
 };
