@@ -146,10 +146,18 @@ int CLanListCtrl::PositionAt(int x, bool* border) const {
     return -1;
 }
 
+int CLanListCtrl::HeaderX(const wxMouseEvent& event) const {
+    // The header scrolls with the rows: its columns start left of its window
+    // by the horizontal scroll position.
+    int x = 0;
+    CalcUnscrolledPosition(event.GetX(), 0, &x, nullptr);
+    return x;
+}
+
 void CLanListCtrl::OnHeaderLeftDown(wxMouseEvent& event) {
     event.Skip();
     bool border = false;
-    const int x = event.GetX();
+    const int x = HeaderX(event);
     const int pos = PositionAt(x, &border);
     m_nDragFrom = border ? -1 : pos;
 }
@@ -159,7 +167,7 @@ void CLanListCtrl::OnHeaderLeftUp(wxMouseEvent& event) {
     const int from = m_nDragFrom;
     m_nDragFrom = -1;
     if (from < 0) return;
-    const int x = event.GetX();
+    const int x = HeaderX(event);
     int to = PositionAt(x);
     if (to < 0 && x > 0) to = LANLIST_COLUMN_COUNT - 1;
     if (to < 0 || to == from) return;

@@ -41,13 +41,15 @@ public:
     std::function<void(int, int)> onWidthDragged;
     std::function<void(int, int)> onColumnDragged;
 
-    // The display position under x of the header (-1 none); border: within
-    // the resize zone of a column's right edge.
+    // The display position under x of the header, x counted from the first
+    // column's left edge (-1 none); border: within the resize zone of a
+    // column's right edge.
     int PositionAt(int x, bool* border = nullptr) const;
 
 private:
     void ApplyHeader();
     void ShowRowTexts(long row);
+    int HeaderX(const wxMouseEvent& event) const;
     void OnHeaderLeftDown(wxMouseEvent& event);
     void OnHeaderLeftUp(wxMouseEvent& event);
     void OnEndTrack(wxListEvent& event);

@@ -271,7 +271,11 @@ void CBaseNetBase::OnTimer(wxTimerEvent& event) { m_model.OnTimer(event.GetId())
 void CBaseNetBase::ShowSearchBox(std::u16string_view text) {
     if (!m_pSearchBox) {
         m_pSearchBox = new CDspMessage;
-        if (!m_pSearchBox->Create(wxGetTopLevelParent(this), this)) {
+        // Centred on the view, the window the page tree sits in.
+        wxWindow* view = wxGetTopLevelParent(this);
+        for (wxWindow* w = this; w; w = w->GetParent())
+            if (dynamic_cast<CSheetSettings*>(w) && w->GetParent()) view = w->GetParent();
+        if (!m_pSearchBox->Create(wxGetTopLevelParent(this), view)) {
             delete m_pSearchBox;
             m_pSearchBox = nullptr;
             return;

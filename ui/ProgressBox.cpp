@@ -26,8 +26,37 @@ bool CDspMessage::Create(wxWindow* parent, wxWindow* centreOn) {
     }
     Bind(wxEVT_CLOSE_WINDOW, &CDspMessage::OnClose, this);
     m_button->Bind(wxEVT_BUTTON, &CDspMessage::OnCloseButton, this);
-    if (centreOn && centreOn->IsShownOnScreen()) CentreOn(centreOn);
+    if (centreOn && centreOn->IsShownOnScreen()) {
+        CentreOn(centreOn);
+    } else if (centreOn) {
+        // When its window comes up, or at the first quiet moment after.
+        m_centreOn = centreOn;
+        wxGetTopLevelParent(centreOn)->Bind(wxEVT_SHOW, &CDspMessage::OnCentreOnShown, this);
+        Bind(wxEVT_IDLE, &CDspMessage::OnIdle, this);
+    }
     return true;
+}
+
+void CDspMessage::CentreWhenOnScreen() {
+    if (!m_centreOn) {
+        Unbind(wxEVT_IDLE, &CDspMessage::OnIdle, this);
+        return;
+    }
+    if (!m_centreOn->IsShownOnScreen()) return;
+    CentreOn(m_centreOn);
+    wxGetTopLevelParent(m_centreOn)->Unbind(wxEVT_SHOW, &CDspMessage::OnCentreOnShown, this);
+    Unbind(wxEVT_IDLE, &CDspMessage::OnIdle, this);
+    m_centreOn = nullptr;
+}
+
+void CDspMessage::OnCentreOnShown(wxShowEvent& event) {
+    event.Skip();
+    CentreWhenOnScreen();
+}
+
+void CDspMessage::OnIdle(wxIdleEvent& event) {
+    event.Skip();
+    CentreWhenOnScreen();
 }
 
 void CDspMessage::SetMessage(std::u16string_view text) {

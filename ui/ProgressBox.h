@@ -5,13 +5,16 @@
 #include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/stattext.h>
+#include <wx/weakref.h>
 
 #include <string_view>
 
 class CDspMessage : public wxDialog {
 public:
     CDspMessage() = default;
-    // Creates the box hidden, centred on centreOn (the window that runs the work).
+    // Creates the box hidden, centred on centreOn (the window that runs the
+    // work); a window not yet on screen has no place to centre on, so the
+    // box is centred once it is.
     bool Create(wxWindow* parent, wxWindow* centreOn);
 
     void SetMessage(std::u16string_view text);
@@ -25,7 +28,11 @@ public:
 private:
     void OnClose(wxCloseEvent& event);
     void OnCloseButton(wxCommandEvent& event);
+    void CentreWhenOnScreen();
+    void OnCentreOnShown(wxShowEvent& event);
+    void OnIdle(wxIdleEvent& event);
 
     wxStaticText* m_text = nullptr;
     wxButton* m_button = nullptr;
+    wxWeakRef<wxWindow> m_centreOn;  // until the box was centred on it
 };

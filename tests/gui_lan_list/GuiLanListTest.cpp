@@ -18,6 +18,10 @@
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/menu.h>
+#include <wx/panel.h>
+#include <wx/timer.h>
+#include <wx/sizer.h>
+#include <wx/uiaction.h>
 
 #include <chrono>
 #include <cstring>
@@ -125,6 +129,7 @@ protected:
     std::unique_ptr<CViewPageSite> site;
     std::unique_ptr<CLanListViewLink> link;
     CSheetSettings* tree = nullptr;
+    wxPanel* viewWnd = nullptr;
     std::vector<std::string> boxes;
     std::vector<std::string> urls;
     bool browserStarts = true;
@@ -173,25 +178,42 @@ protected:
         e.nHttpPort = web;
         return e;
     }
-    // The tree, its LAN side shown; waits for the two searches of its creation.
-    void Build() {
-        frame = new wxFrame(nullptr, wxID_ANY, "lan list", wxPoint(0, 0), wxSize(1000, 760));
-        auto* bar = new wxMenuBar;
-        bar->Append(new wxMenu, "File");
-        frame->SetMenuBar(bar);
-        site = std::make_unique<CViewPageSite>(view, frame);
-        tree = new CSheetSettings(frame, *site, doc, [](int, int code) -> std::unique_ptr<CSettingsPageModel> {
-            return std::make_unique<TestPage>(pagetest::RealTraits(code));
-        });
-        site->SetTree(tree);
-        host.tree = tree;
-        link = std::make_unique<CLanListViewLink>(view, host, &tree->Pages(kTransportLan));
+    // The tree in its view, its LAN side shown (before the frame is on
+    // screen, as at a start on the LAN tab, when lanFirst); the two searches
+    // of its creation start.
+    void Build(bool lanFirst = false) {
+        Make(lanFirst);
         frame->Show();
+        frame->Layout();
         Pump();
         tree->ShowTab(kTransportLan);
         for (int f = 0; f < FUNC_COUNT; ++f) Net(f)->SetLanListView(link.get());
         frame->SendSizeEvent();
         Pump();
+    }
+    // The frame, not yet shown, with the view and the tree.
+    void Make(bool lanFirst) {
+        frame = new wxFrame(nullptr, wxID_ANY, "lan list", wxPoint(0, 0), wxSize(1000, 760));
+        auto* bar = new wxMenuBar;
+        bar->Append(new wxMenu, "File");
+        frame->SetMenuBar(bar);
+        // A strip beside the view, so that the view's centre is not the frame's.
+        auto* row = new wxBoxSizer(wxHORIZONTAL);
+        row->Add(new wxPanel(frame, wxID_ANY, wxDefaultPosition, wxSize(lanFirst ? 160 : 0, -1)), 0, wxEXPAND);
+        viewWnd = new wxPanel(frame);
+        row->Add(viewWnd, 1, wxEXPAND);
+        frame->SetSizer(row);
+        site = std::make_unique<CViewPageSite>(view, frame);
+        tree = new CSheetSettings(viewWnd, *site, doc, [](int, int code) -> std::unique_ptr<CSettingsPageModel> {
+            return std::make_unique<TestPage>(pagetest::RealTraits(code));
+        });
+        auto* inView = new wxBoxSizer(wxVERTICAL);
+        inView->Add(tree, 1, wxEXPAND);
+        viewWnd->SetSizer(inView);
+        site->SetTree(tree);
+        host.tree = tree;
+        link = std::make_unique<CLanListViewLink>(view, host, &tree->Pages(kTransportLan));
+        if (lanFirst) tree->ShowTab(kTransportLan);
     }
     CBaseNetBase* Net(int func) {
         return static_cast<CBaseNetBase*>(tree->Tab(kTransportLan)->FuncSheet()->Page(func));
@@ -294,6 +316,91 @@ TEST_F(GuiLanList, ColumnsAndSelectionStayInStep) {
     Net(FUNC_TEST)->List()->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
     Pump();
     for (int f = 0; f < FUNC_COUNT; ++f) EXPECT_EQ(Net(f)->List()->SelectedRow(), 1) << f;
+}
+
+TEST_F(GuiLanList, ProgressBoxOfASearchStartedOffScreenIsCentredOnTheView) {
+    WriteList({Entry(u"10.1.2.3", 62500)});
+    Make(true);
+    CDspMessage* box = Net(FUNC_BASE)->SearchBox();
+    ASSERT_NE(box, nullptr);
+    // The searches pump events while they run: the box is looked at then.
+    wxRect seen, viewRect;
+    int looks = 0;
+    wxTimer watch;
+    watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (Net(FUNC_BASE)->SearchBox() != box || !box->IsShown() || !viewWnd->IsShownOnScreen()) return;
+        seen = box->GetScreenRect();
+        viewRect = viewWnd->GetScreenRect();
+        ++looks;
+    });
+    watch.Start(20);
+    frame->Show();
+    frame->Layout();
+    ASSERT_TRUE(PumpUntilTrue([this] { return SearchesOver(); }, 15000));
+    watch.Stop();
+    ASSERT_GT(looks, 0);
+    EXPECT_NEAR(seen.x + seen.width / 2, viewRect.x + viewRect.width / 2, 3) << seen.x << " " << viewRect.x;
+    EXPECT_NEAR(seen.y + seen.height / 2, viewRect.y + viewRect.height / 2, 3) << seen.y << " " << viewRect.y;
+}
+
+TEST_F(GuiLanList, HeaderDragsOnAListScrolledSideways) {
+    WriteList({Entry(u"10.1.2.3", 62500), Entry(u"10.1.2.4", 62500, 0x00700010, u"A", u'8')});
+    Build();
+    ASSERT_TRUE(PumpUntilTrue([this] { return SearchesOver(); }, 15000));
+    CLanListCtrl* list = Net(FUNC_BASE)->List();
+    list->SetLogicalWidth(2, 900);
+    list->SetLogicalWidth(3, 160);
+    list->SetLogicalWidth(4, 160);
+    Pump();
+    list->Scroll(list->GetViewStart().x + 60, -1);
+    Pump();
+    int ppu = 0;
+    list->GetScrollPixelsPerUnit(&ppu, nullptr);
+    const int scrolled = list->GetViewStart().x * ppu;
+    ASSERT_GT(scrolled, 300);
+    wxWindow* header = nullptr;
+    for (wxWindow* child : list->GetChildren())
+        if (child->GetPosition().y == 0 && (!header || child->GetSize().y < header->GetSize().y)) header = child;
+    ASSERT_NE(header, nullptr);
+    // Left edge of a display position in the header's window.
+    auto left = [&](int pos) {
+        int x = -scrolled;
+        for (int p = 0; p < pos; ++p) x += list->GetColumnWidth(p);
+        return x;
+    };
+    const int y = header->GetSize().y / 2;
+    ASSERT_GT(left(3), 20);
+    ASSERT_LT(left(5), header->GetSize().x - 20);
+
+    wxUIActionSimulator sim;
+    auto drag = [&](int fromX, int toX) {
+        sim.MouseMove(header->ClientToScreen(wxPoint(fromX, y)));
+        Pump(100);
+        sim.MouseDown();
+        Pump(100);
+        for (int step = 1; step <= 4; ++step) {
+            sim.MouseMove(header->ClientToScreen(wxPoint(fromX + (toX - fromX) * step / 4, y)));
+            Pump(60);
+        }
+        sim.MouseUp();
+        Pump(300);
+    };
+    // The address column dragged onto the model column.
+    drag(left(4) + 60, left(3) + 60);
+    const std::vector<int> moved = {0, 1, 2, 4, 3, 5};
+    for (int f = 0; f < FUNC_COUNT; ++f) EXPECT_EQ(Net(f)->List()->Order(), moved) << f;
+    wxListItem col;
+    col.SetMask(wxLIST_MASK_TEXT);
+    list->GetColumn(3, col);
+    EXPECT_EQ(U8(col.GetText()), "IPアドレス/ドメイン");
+
+    // The right border of the model column, now at position 4, dragged 40 pixels right.
+    const int before = list->GetColumnWidth(4);
+    drag(left(5) - 1, left(5) + 39);
+    for (int f = 0; f < FUNC_COUNT; ++f) {
+        EXPECT_EQ(Net(f)->List()->Order(), moved) << f;
+        EXPECT_NEAR(Net(f)->List()->LogicalWidth(3), before + 40, 3) << f;
+    }
 }
 
 TEST_F(GuiLanList, ContextMenuAndBrowser) {
