@@ -51,16 +51,16 @@ void ReadList(wxChoice* c, MailFtpList& list) {
 CMailFtpPageWnd::CMailFtpPageWnd(wxWindow* parent, CMailFtpPage& model) : CSettingsPageWnd(parent, model), m_page(model) {
     // The grid takes the left half, the group the right half.
     wxSizer* top = GetSizer();
-    top->Detach(Grid());
+    top->Detach(GridHolder());
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    row->Add(Grid(), 1, wxEXPAND | wxRIGHT, 6);
+    row->Add(GridHolder(), 1, wxEXPAND | wxRIGHT, 6);
     auto* column = new wxBoxSizer(wxVERTICAL);
     BuildGroup(column);
     row->Add(column, 0, wxEXPAND);
     top->Insert(0, row, 1, wxEXPAND | wxTOP | wxLEFT | wxRIGHT, 2);
     if (g_fontApp.IsOk())
         for (auto& [id, w] : m_controls) w->SetFont(g_fontApp);
-    Grid()->Bind(wxEVT_PG_CHANGED, &CMailFtpPageWnd::OnItemChanged, this);
+    GridHolder()->Bind(wxEVT_PG_CHANGED, &CMailFtpPageWnd::OnItemChanged, this);
     m_page.SetPageView(this);
     OnGridBuilt();
     if (m_page.m_nLoaded) m_page.ShowMailFtp();

@@ -50,9 +50,9 @@ CSetCurTimeWnd::CSetCurTimeWnd(wxWindow* parent, CSetCurTime& model)
 
     // The grid goes into its own frame, with the settings' send button below it.
     auto* settingsBox = new wxStaticBoxSizer(wxVERTICAL, this, U("時間に関する設定"));
-    if (Grid()) {
-        top->Detach(Grid());
-        settingsBox->Add(Grid(), 1, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 6);
+    if (GridHolder()) {
+        top->Detach(GridHolder());
+        settingsBox->Add(GridHolder(), 1, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 6);
     }
     m_pSendSettings = new wxButton(this, IDC_SEND_TIME_SETTINGS, U("設定値の送信"));
     settingsBox->Add(m_pSendSettings, 0, wxALIGN_RIGHT | wxALL, 6);

@@ -19,6 +19,16 @@ wxVariant ToVariant(const PageValue& v) {
     return wxVariant(ToWxString(std::get<std::u16string>(v)));
 }
 
+// Rows of the description area under the grid: the overview page shows none,
+// the clock page one fewer for its own controls.
+int DescriptionRows(int pageCode) {
+    switch (pageCode) {
+    case PAGE_DSPLIST: return 0;
+    case PAGE_CLOCK: return 4;
+    default: return 5;
+    }
+}
+
 void SetFontDeep(wxWindow* w) {
     if (!g_fontApp.IsOk()) return;
     w->SetFont(g_fontApp);
@@ -31,10 +41,12 @@ CSettingsPageWnd::CSettingsPageWnd(wxWindow* parent, CSettingsPageModel& model)
     : wxPanel(parent, wxID_ANY), m_model(model) {
     auto* top = new wxBoxSizer(wxVERTICAL);
     if (model.Traits().gridPage) {
-        m_pGrid = new CBasePGCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                  wxPG_DEFAULT_STYLE | wxPG_SPLITTER_AUTO_CENTER | wxBORDER_SIMPLE);
-        top->Add(m_pGrid, 1, wxEXPAND | wxTOP, 2);
-        m_pGrid->Bind(wxEVT_PG_CHANGED, &CSettingsPageWnd::OnPropertyChanged, this);
+        m_pHolder = new CBasePGDescHolder(this, DescriptionRows(model.PageCode()),
+                                          wxPG_DEFAULT_STYLE | wxPG_SPLITTER_AUTO_CENTER | wxBORDER_SIMPLE);
+        m_pGrid = m_pHolder->Grid();
+        top->Add(m_pHolder, 1, wxEXPAND | wxTOP, 2);
+        // The holder sends the grid's events.
+        m_pHolder->Bind(wxEVT_PG_CHANGED, &CSettingsPageWnd::OnPropertyChanged, this);
     } else {
         top->AddStretchSpacer(1);
     }

@@ -23,6 +23,8 @@ public:
 
     CSettingsPageModel& Model() { return m_model; }
     CBasePGCtrl* Grid() { return m_pGrid; }
+    // The grid with its description area; null on pages without a grid.
+    CBasePGDescHolder* GridHolder() { return m_pHolder; }
     wxButton* SendButton() { return m_pSend; }
     // The grid property of an item; null when the item has none.
     wxPGProperty* PropertyOf(int id) const;
@@ -47,6 +49,7 @@ private:
     static wxPGProperty* MakeProperty(const CPageItem& item);
 
     CSettingsPageModel& m_model;
+    CBasePGDescHolder* m_pHolder = nullptr;
     CBasePGCtrl* m_pGrid = nullptr;
     wxButton* m_pSend = nullptr;
     std::map<int, wxPGProperty*> m_props;

@@ -69,13 +69,31 @@ bool CBasePgpMark::OnActivateByTab() {
 
 CBasePGCtrl::CBasePGCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style)
     : wxPropertyGrid(parent, id, pos, size, style) {
+    Setup();
+}
+
+void CBasePGCtrl::Setup() {
     if (g_fontApp.IsOk()) SetFont(g_fontApp);
     SetCellDisabledTextColour(wxColour(192, 192, 192));
     Bind(wxEVT_CHAR_HOOK, &CBasePGCtrl::OnCharHook, this);
     Bind(wxEVT_PAINT, &CBasePGCtrl::OnPaintFirst, this);
     Bind(wxEVT_LEFT_DOWN, &CBasePGCtrl::OnLeftDown, this);
     Bind(wxEVT_LEFT_DCLICK, &CBasePGCtrl::OnLeftDown, this);  // a quick second click on the box
-    Bind(wxEVT_PG_SELECTED, &CBasePGCtrl::OnSelected, this);
+    // Grid events come from the event object: the holder of a grid with a description area.
+    m_eventObject->Bind(wxEVT_PG_SELECTED, &CBasePGCtrl::OnSelected, this);
+}
+
+CBasePGDescHolder::CBasePGDescHolder(wxWindow* parent, int rows, long gridStyle) {
+    Create(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, gridStyle | (rows > 0 ? wxPG_DESCRIPTION : 0));
+    Grid()->Setup();
+    if (g_fontApp.IsOk()) SetFont(g_fontApp);
+    SetDescriptionRows(rows);
+}
+
+void CBasePGDescHolder::SetDescriptionRows(int rows) {
+    if (rows <= 0) return;
+    // The caption takes the first row; the text wraps in the rest.
+    SetDescBoxHeight(rows * Grid()->GetRowHeight());
 }
 
 CBasePgpMark* CBasePGCtrl::AsItem(wxPGProperty* p) { return dynamic_cast<CBasePgpMark*>(p); }

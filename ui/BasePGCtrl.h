@@ -3,6 +3,7 @@
 // the change mark, the availability, the draw style taken from them, and the
 // Tab key, which the grid hands to the selected item.
 
+#include <wx/propgrid/manager.h>
 #include <wx/propgrid/propgrid.h>
 
 class CBasePgpStr_Limit;
@@ -52,6 +53,14 @@ class CBasePGCtrl : public wxPropertyGrid {
 public:
     CBasePGCtrl(wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,
                 const wxSize& size = wxDefaultSize, long style = wxPG_DEFAULT_STYLE);
+    // Two-step form, for a grid made inside a description-area holder; Setup
+    // follows the creation.
+    CBasePGCtrl() = default;
+    void Setup();
+
+    // Descriptions go to the description area, never to the frame's status
+    // bar: that one carries the view's texts.
+    wxStatusBar* GetStatusBar() override { return nullptr; }
 
     // Selects the item and opens its editor again (even when it is selected).
     void ReselectProperty(wxPGProperty* p, bool focus);
@@ -67,6 +76,21 @@ private:
     bool HandleLimitBoxClick(const wxPoint& pos);
 
     wxPGProperty* m_pLastSelected = nullptr;
+};
+
+// A CBasePGCtrl with the description area below it: the selected item's
+// caption and description, `rows` grid rows high; 0 rows, no area.
+class CBasePGDescHolder : public wxPropertyGridManager {
+public:
+    CBasePGDescHolder(wxWindow* parent, int rows, long gridStyle);
+
+    CBasePGCtrl* Grid() { return static_cast<CBasePGCtrl*>(GetGrid()); }
+
+protected:
+    wxPropertyGrid* CreatePropertyGrid() const override { return new CBasePGCtrl; }
+
+private:
+    void SetDescriptionRows(int rows);
 };
 
 // Colours of the draw style.

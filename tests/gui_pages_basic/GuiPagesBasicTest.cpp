@@ -11,17 +11,24 @@
 #include <wx/image.h>
 #include <wx/odcombo.h>
 #include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/uiaction.h>
 
 #include <chrono>
 #include <memory>
 #include <thread>
 
 #include "pages/PageWndFactory.h"
+#include "pages/SetCurTime.h"
+#include "pages/SetDspList.h"
 #include "pages/SettingsPages.h"
 #include "platform/Cp932.h"
 #include "tests/pages/TestPages.h"
 #include "ui/WxText.h"
 #include "tests/support/GuiTestStart.h"
+
+// Last: Xlib's macros must not meet the headers above.
+#include "tests/support/XScreenshot.h"
 
 namespace {
 
@@ -204,6 +211,90 @@ TEST_F(GuiPagesBasic, WebViewerPageShowsTheIntervalText) {
     EXPECT_EQ(doc.m_usbEdit.WEBP.INT, 10);
     EXPECT_TRUE(SaveWindow(frame, "browser_page.png"));
 }
+
+// The static texts shown anywhere in a window.
+void CollectTexts(wxWindow* w, std::vector<wxStaticText*>& out) {
+    if (auto* t = dynamic_cast<wxStaticText*>(w); t && t->IsShownOnScreen()) out.push_back(t);
+    for (wxWindow* child : w->GetChildren()) CollectTexts(child, out);
+}
+
+struct DescriptionCase {
+    const char* name;
+    int transport;
+    int pageCode;
+    int itemId;
+    int rows;              // rows of the area under the grid; 0 none
+    const char* mentions;  // part of the description the area shows
+};
+
+class GuiDescriptionArea : public GuiPagesBasic, public ::testing::WithParamInterface<DescriptionCase> {};
+
+TEST_P(GuiDescriptionArea, ShowsTheClickedItemsDescriptionUnderTheGridAndLeavesTheStatusBar) {
+    const DescriptionCase& c = GetParam();
+    Show(c.transport, c.pageCode);
+    frame->CreateStatusBar(1);
+    frame->SetStatusText(W("LAN通信中"));
+    frame->SetSize(wxSize(760, 620));
+    frame->Layout();
+    Pump();
+    CBasePGCtrl* grid = wnd->Grid();
+    ASSERT_NE(grid, nullptr);
+    wxPGProperty* p = c.pageCode == PAGE_DSPLIST ? grid->GetPropertyByName(wxString::Format("row%d", c.itemId))
+                                                 : wnd->PropertyOf(c.itemId);
+    ASSERT_NE(p, nullptr);
+    const CPageItem* item = set->Page(c.pageCode).FindItem(c.itemId);
+    ASSERT_NE(item, nullptr);
+
+    // A click on the item's caption, as the user selects it.
+    const wxRect row = grid->GetPropertyRect(p, p);
+    wxUIActionSimulator sim;
+    sim.MouseMove(grid->ClientToScreen(wxPoint(grid->GetSplitterPosition() / 2, row.y + row.height / 2)));
+    Pump(100);
+    sim.MouseClick();
+    Pump(300);
+    ASSERT_EQ(grid->GetSelection(), p);
+
+    std::vector<wxStaticText*> texts;
+    CollectTexts(frame, texts);
+    const wxRect gridRect = grid->GetScreenRect();
+    wxStaticText* shown = nullptr;
+    for (wxStaticText* t : texts)
+        if (t->GetScreenRect().y >= gridRect.GetBottom() && t->GetLabel() == ToWxString(item->m_strDescription))
+            shown = t;
+    // The area is the part of the grid's holder below the grid.
+    const int area = grid->GetParent()->GetClientSize().y - grid->GetSize().y;
+    const int rowHeight = grid->GetRowHeight();
+    if (c.rows == 0) {
+        EXPECT_EQ(shown, nullptr);
+        EXPECT_EQ(area, 0);
+    } else {
+        ASSERT_NE(shown, nullptr) << "no description under the grid";
+        EXPECT_NE(U8(shown->GetLabel()).find(c.mentions), std::string::npos) << U8(shown->GetLabel());
+        EXPECT_GE(area, c.rows * rowHeight);
+        EXPECT_LT(area, (c.rows + 1) * rowHeight);
+        // The item's caption heads the area.
+        bool captioned = false;
+        for (wxStaticText* t : texts)
+            captioned = captioned || (t->GetScreenRect().y >= gridRect.GetBottom() && t->GetLabel() == p->GetLabel());
+        EXPECT_TRUE(captioned);
+    }
+    // The status bar keeps the view's text.
+    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(0), W("LAN通信中"));
+    frame->Raise();
+    Pump(300);
+    EXPECT_TRUE(SaveXScreenshot(frame->GetScreenRect(), std::string("description_area_") + c.name + ".png"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, GuiDescriptionArea,
+    ::testing::Values(
+        DescriptionCase{"device_lan_password", kTransportLan, PAGE_DEVICE, CSetGeneral::kPassword, 5,
+                        "ネットワーク経由では変更できません"},
+        DescriptionCase{"network_http_port", kTransportUsb, PAGE_NETWORK, CSetNetwork::kHttpPort, 5,
+                        "0を設定するとWeb Viewerは閲覧できなくなります"},
+        DescriptionCase{"clock_zone", kTransportUsb, PAGE_CLOCK, CSetCurTime::ITEM_ZONE, 4, ""},
+        DescriptionCase{"overview", kTransportUsb, PAGE_DSPLIST, CSetDspList::Groups().front().rows.front(), 0, ""}),
+    [](const ::testing::TestParamInfo<DescriptionCase>& i) { return std::string(i.param.name); });
 
 class BasicPagesTestApp : public wxApp {
 public:
