@@ -184,7 +184,7 @@ protected:
         // Only what a user's session would give it: no library path, nothing of the build.
         const char* display = std::getenv("DISPLAY");
         ASSERT_NE(display, nullptr) << "run under xvfb-run";
-        const std::vector<std::string> env = {
+        std::vector<std::string> env = {
             "PATH=/usr/bin:/bin",
             "DISPLAY=" + std::string(display),
             "HOME=" + home.string(),
@@ -194,6 +194,7 @@ protected:
             "TZ=Asia/Tokyo",
             "ASAN_OPTIONS=detect_leaks=0",
         };
+        if (const char* xauth = std::getenv("XAUTHORITY")) env.push_back("XAUTHORITY=" + std::string(xauth));
         Display* dpy = XOpenDisplay(nullptr);
         ASSERT_NE(dpy, nullptr);
         const fs::path exportFile = home / "Documents" / "Norvane Corp" / "Qubo for Windows" / "QuboSettings.txt";
