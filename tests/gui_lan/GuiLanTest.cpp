@@ -20,6 +20,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -391,6 +393,28 @@ TEST_F(GuiLan, AddressListDialogThatCannotSaveSaysSoAndStaysOpen) {
     ASSERT_EQ(LoadAddressList(saved), 1);
     ASSERT_EQ(saved.size(), 2u);
     EXPECT_EQ(saved[1].GetAddress(), u"10.0.0.9");
+}
+
+// A file that reads only as raw records: OK after a change leaves it as it
+// was and the box says the list was not updated.
+TEST_F(GuiLan, AddressListDialogOkLeavesAFileThatIsNotAList) {
+    std::string raw;
+    for (const AddressListEntry& e : Entries({{u"a", 1}, {u"b", 1}})) {
+        const AddressRecordBytes r = EncodeAddressEntry(e);
+        raw.append(reinterpret_cast<const char*>(r.data()), r.size());
+    }
+    std::ofstream(dir / "AddrList.dat", std::ios::binary) << raw;
+    int refreshes = 0;
+    CRegiList dlg(nullptr, u"b", 1);
+    dlg.SetRefreshAddressLists([&] { ++refreshes; });
+    dlg.Show();
+    Pump(100);
+    dlg.OnDelete();
+    ASSERT_EQ(Shown(dlg), std::vector<std::string>{"a:1"});
+    dlg.OnOK();
+    EXPECT_EQ(boxes, std::vector<std::string>{"アドレスリストのファイルを正しく読み取れないため、アドレスリストは更新されませんでした。"});
+    std::ifstream in(dir / "AddrList.dat", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), raw);
 }
 
 TEST_F(GuiLan, AddressListDialogDeletesSelectedRows) {
