@@ -130,6 +130,7 @@ protected:
     std::unique_ptr<CLanListViewLink> link;
     CSheetSettings* tree = nullptr;
     wxPanel* viewWnd = nullptr;
+    std::string boxTextAtStart;
     std::vector<std::string> boxes;
     std::vector<std::string> urls;
     bool browserStarts = true;
@@ -187,6 +188,9 @@ protected:
         frame->Layout();
         Pump();
         tree->ShowTab(kTransportLan);
+        // What the box says as the LAN side is made (a loaded machine may end
+        // both searches within the pumping below).
+        if (CDspMessage* box = Net(FUNC_BASE)->SearchBox()) boxTextAtStart = U8(box->GetMessage());
         for (int f = 0; f < FUNC_COUNT; ++f) Net(f)->SetLanListView(link.get());
         frame->SendSizeEvent();
         Pump();
@@ -225,8 +229,7 @@ TEST_F(GuiLanList, ListsShowTheFileAndTheSearchesRunTwice) {
     WriteList({Entry(u"127.0.0.1", dev->Port()), Entry(u"lab.example", 62500, 0x00760002, u"倉庫", u';')});
     Build();
     // The progress box of the initial searches is up until the second has ended.
-    ASSERT_NE(Net(FUNC_BASE)->SearchBox(), nullptr);
-    EXPECT_EQ(U8(Net(FUNC_BASE)->SearchBox()->GetMessage()), "ネットワーク検索中");
+    EXPECT_EQ(boxTextAtStart, "ネットワーク検索中");
     ASSERT_TRUE(PumpUntilTrue([this] { return SearchesOver(); }, 15000));
     EXPECT_EQ(Net(FUNC_BASE)->Model().m_nSearchCount, 3);
     // The status bar said so while searching, and is empty again.
