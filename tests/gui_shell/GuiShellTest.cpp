@@ -684,11 +684,12 @@ TEST_F(GuiShellTest, TheLanListsOfTheApplicationReadTheListedDeviceThroughTheVie
 namespace {
 
 // The user's hand on a grid item: a click into its value, the text typed over
-// it, Enter. One step a call, so that the program's waits may run in between.
+// it, Enter unless left out. One step a call, so that the program's waits may
+// run in between.
 class GridTyping {
 public:
-    GridTyping(CBasePGCtrl* grid, wxPGProperty* item, wxString text)
-        : m_grid(grid), m_item(item), m_text(std::move(text)) {}
+    GridTyping(CBasePGCtrl* grid, wxPGProperty* item, wxString text, bool enter = true)
+        : m_grid(grid), m_item(item), m_text(std::move(text)), m_bEnter(enter) {}
     // True once the last step was taken.
     bool Step() {
         switch (m_step++) {
@@ -705,7 +706,7 @@ public:
             // Over the old text, as a double click on a word would.
             if (auto* edit = dynamic_cast<wxTextCtrl*>(m_grid->GetEditorControl())) edit->SelectAll();
             m_ui.Text(m_text.c_str());
-            return false;
+            return !m_bEnter;
         default:
             m_ui.Char(WXK_RETURN);
             return true;
@@ -722,6 +723,7 @@ private:
     CBasePGCtrl* m_grid;
     wxPGProperty* m_item;
     wxString m_text;
+    bool m_bEnter;
     int m_step = 0;
 };
 
@@ -771,6 +773,11 @@ TEST_F(GuiShellTest, SettingsSheetsTakeNoInputWhileASendAndItsRebootWaitRun) {
     ASSERT_EQ(name->GetValueAsString(), "TypedBefore");
     EXPECT_EQ(CBasePGCtrl::AsItem(name)->m_nChangeMark, 1);
     EXPECT_NE(g_pView->Logic().HasUnsentSettings(kTransportUsb) & UNSENT_DEVICE, 0);
+    // And one still open in its editor when the send starts.
+    wxPGProperty* desc = grid->GetPropertyByName(CSettingsPageWnd::ItemName(CSetGeneral::kDesc));
+    ASSERT_NE(desc, nullptr);
+    GridTyping(grid, desc, "OpenBefore", false).Run();
+    ASSERT_NE(grid->GetEditorControl(), nullptr);
 
     // The write takes long enough for the user to try typing while it runs; the
     // device is then away for a while after its restart.
@@ -798,10 +805,11 @@ TEST_F(GuiShellTest, SettingsSheetsTakeNoInputWhileASendAndItsRebootWaitRun) {
     // The edit made before the send reached the device, and the page shows what the device holds.
     std::ifstream in(log);
     const std::string requests((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_NE(requests.find("50720045 usb WUINF NAME=TypedBefore"), std::string::npos) << requests;
+    EXPECT_NE(requests.find("50720045 usb WUINF NAME=TypedBefore DESC=OpenBefore"), std::string::npos) << requests;
     EXPECT_EQ(requests.find("TypedDuring"), std::string::npos) << requests;
     EXPECT_EQ(sim.Command("get 50720045 UINF.NAME"), "ok TypedBefore");
     EXPECT_EQ(name->GetValueAsString(), "TypedBefore");
+    EXPECT_EQ(desc->GetValueAsString(), "OpenBefore");
     EXPECT_EQ(CBasePGCtrl::AsItem(name)->m_nChangeMark, 0);
     EXPECT_EQ(g_pView->Logic().HasUnsentSettings(kTransportUsb), 0);
 
