@@ -34,8 +34,10 @@ Bytes Frame(std::string_view command, const std::vector<Bytes>& items) {
     Bytes body = B(command);
     body.push_back(':');
     for (const Bytes& i : items) body.insert(body.end(), i.begin(), i.end());
-    Bytes f = {'Q', '7', static_cast<unsigned char>(body.size() & 0xFF),
-               static_cast<unsigned char>(body.size() >> 8)};
+    // Sized once: growing from the 4-byte head trips a false -Warray-bounds in GCC 12 at -O2.
+    Bytes f;
+    f.reserve(4 + body.size() + 2);
+    f.assign({'Q', '7', static_cast<unsigned char>(body.size() & 0xFF), static_cast<unsigned char>(body.size() >> 8)});
     f.insert(f.end(), body.begin(), body.end());
     unsigned sum = 0;
     for (unsigned char c : body) sum += c;

@@ -56,8 +56,10 @@ std::vector<unsigned char> EncodeFrame(const std::string& name, const std::vecto
     unsigned sum = 0;
     for (unsigned char c : body)
         sum += c;
-    std::vector<unsigned char> out = {'Q', '7', static_cast<unsigned char>(body.size() & 0xFF),
-                                      static_cast<unsigned char>(body.size() >> 8)};
+    // Sized once: growing from the 4-byte head trips a false -Warray-bounds in GCC 12 at -O2.
+    std::vector<unsigned char> out;
+    out.reserve(4 + body.size() + 2);
+    out.assign({'Q', '7', static_cast<unsigned char>(body.size() & 0xFF), static_cast<unsigned char>(body.size() >> 8)});
     out.insert(out.end(), body.begin(), body.end());
     out.push_back(static_cast<unsigned char>(sum & 0xFF));
     out.push_back(static_cast<unsigned char>((sum >> 8) & 0xFF));
