@@ -196,7 +196,7 @@ public:
     virtual bool IsBusy() const { return false; }
 
     // Requests the view passes on to the one page that has such content
-    // (the overview, the send test, the clock page); no-ops elsewhere.
+    // (the overview, the send test, the recorded-data sending page); no-ops elsewhere.
     virtual void ReloadDspList(int /*parts*/) {}
     virtual void RefreshTestSelection() {}
     virtual void SetClockReference() {}
