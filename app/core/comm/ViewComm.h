@@ -119,6 +119,9 @@ public:
     // Returns the check's result (-1 none, 1 found; -2 only after the wait on
     // several devices was ended from outside).
     int CheckUsbConnection(int lock);
+    // True when a check that found `found` after `before` asks about a changed
+    // device: another one than before and than the one the pages hold.
+    bool IsOtherUsbDevice(uint32_t before, uint32_t found) const;
 
     // ---- page coordination ----
     int HasUnsentSettings(int transport);
