@@ -41,17 +41,9 @@ protected:
     CQuboViewComm view{host, doc};
 
     void SetUp() override {
-        setenv("XDG_CONFIG_HOME", (home.Path() / ".config").c_str(), 1);
-        std::filesystem::create_directories(GetSettingsTextPath().parent_path());
-        SetAddressListFile(home.Path() / "AddrList.dat");
-        g_pDocData = &doc;
-        g_bCommIdle = 1;
-        g_dwUsbSerial = 0;
+        EnterTestHome(home.Path(), doc);
     }
-    void TearDown() override {
-        g_pDocData = nullptr;
-        SetAddressListFile({});
-    }
+    void TearDown() override { LeaveTestHome(); }
 
     std::unique_ptr<SimDevice> Plug(devsim::Model model, bool lan) {
         auto d = std::make_unique<SimDevice>(model, lan, ports.Path());

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "comm/CommJob.h"
 #include "comm/CommWait.h"
 #include "comm/ViewComm.h"
 #include "devsim/device/Device.h"
@@ -25,6 +26,7 @@
 #include "devsim/transport/UsbTransport.h"
 #include "model/Document.h"
 #include "store/AddressList.h"
+#include "store/SettingsExport.h"
 
 namespace commtest {
 
@@ -47,6 +49,21 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// The run's own settings folder and address list under `home`, the document
+// the workers write into, and no exchange on the way.
+inline void EnterTestHome(const std::filesystem::path& home, CQuboDocData& doc) {
+    setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+    std::filesystem::create_directories(GetSettingsTextPath().parent_path());
+    SetAddressListFile(home / "AddrList.dat");
+    g_pDocData = &doc;
+    g_bCommIdle = 1;
+    g_dwUsbSerial = 0;
+}
+inline void LeaveTestHome() {
+    g_pDocData = nullptr;
+    SetAddressListFile({});
+}
 
 // One simulated device on USB (pseudo-terminal) or the LAN (loopback TCP).
 class SimDevice {

@@ -260,9 +260,12 @@ TEST_F(PageTest, ReloadLoadsEveryPageAndRebuildsOnlyTheShownOnes) {
     EXPECT_EQ(std::get<std::u16string>(Page(PAGE_NETWORK).FindItem(kName)->m_value), u"Other");
     EXPECT_EQ(Mark(PAGE_NETWORK, kName), 0);
 
+    // Only shown pages are emptied: the device page once its sheet showed it.
+    Page(PAGE_DEVICE).OnSetActive();
     usb->EmptyGrids();
     EXPECT_FALSE(usb->IsLoaded(PAGE_DEVICE));
     EXPECT_TRUE(Page(PAGE_NETWORK).Items().empty());
+    EXPECT_TRUE(usb->IsLoaded(PAGE_BROWSER));
 }
 
 TEST_F(PageTest, PagesOfAnotherTransportLoadAndStoreNothing) {

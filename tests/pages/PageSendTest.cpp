@@ -38,12 +38,7 @@ protected:
     std::unique_ptr<SimDevice> dev = std::make_unique<SimDevice>(devsim::Model::A1, false, ports.Path());
 
     void UsePages(CSettingsPageSet* usb, CSettingsPageSet* lan) {
-        setenv("XDG_CONFIG_HOME", (home.Path() / ".config").c_str(), 1);
-        std::filesystem::create_directories(GetSettingsTextPath().parent_path());
-        SetAddressListFile(home.Path() / "AddrList.dat");
-        g_pDocData = &doc;
-        g_bCommIdle = 1;
-        g_dwUsbSerial = 0;
+        commtest::EnterTestHome(home.Path(), doc);
         host.usbPages = usb;
         host.lanPages = lan;
     }
@@ -58,8 +53,7 @@ protected:
     }
     void TearDown() override {
         dev.reset();
-        g_pDocData = nullptr;
-        SetAddressListFile({});
+        commtest::LeaveTestHome();
     }
 };
 
@@ -76,7 +70,10 @@ protected:
         PlugAndRead();
     }
     TestPage& Page(int code) { return At(*usb, code); }
-    int NameMark() { return Page(PAGE_DEVICE).FindItem(kName)->m_nChangeMark; }
+    int NameMark() {
+        const CPageItem* item = Page(PAGE_DEVICE).FindItem(kName);
+        return item ? item->m_nChangeMark : -99;  // -99: the page has no such item
+    }
     bool Wrote() {
         for (const auto& c : dev->Commands())
             if (!c.empty() && c[0] == 'W') return true;
@@ -89,7 +86,9 @@ TEST_F(PageSendTest, ReadLoadsEveryPageWithTheDevicesValues) {
     EXPECT_FALSE(lan->IsLoaded(PAGE_DEVICE));
     const auto name = dev->Dev().Get("UINF.NAME");
     ASSERT_TRUE(name);
-    EXPECT_EQ(qubo::cp932::ToUtf8(std::get<std::u16string>(Page(PAGE_DEVICE).FindItem(kName)->m_value)), *name);
+    const CPageItem* item = Page(PAGE_DEVICE).FindItem(kName);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(qubo::cp932::ToUtf8(std::get<std::u16string>(item->m_value)), *name);
     EXPECT_EQ(NameMark(), 0);
     // Pages not shown have values but no items yet.
     EXPECT_TRUE(Page(PAGE_BROWSER).Items().empty());

@@ -78,18 +78,12 @@ protected:
     void SetUp() override {
         setenv("TZ", "Asia/Tokyo", 1);
         tzset();
-        setenv("XDG_CONFIG_HOME", (home.Path() / ".config").c_str(), 1);
-        std::filesystem::create_directories(GetSettingsTextPath().parent_path());
-        SetAddressListFile(home.Path() / "AddrList.dat");
-        g_pDocData = &doc;
-        g_bCommIdle = 1;
-        g_dwUsbSerial = 0;
+        commtest::EnterTestHome(home.Path(), doc);
         site.comm = &view;
     }
     void TearDown() override {
         dev.reset();
-        g_pDocData = nullptr;
-        SetAddressListFile({});
+        commtest::LeaveTestHome();
     }
 
     // A device with the given settings, read over its transport.

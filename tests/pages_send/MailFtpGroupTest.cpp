@@ -75,6 +75,7 @@ TEST_F(MailFtpGroupTest, PortsAreStoredOnlyWhenValidAndTextsEvenWhenTooLong) {
     // Nothing reaches the document while the check fails.
     EXPECT_FALSE(page.OnKillActive());
     EXPECT_EQ(doc.m_usbEdit.NSRV.SMTPSV, u"smtp.example.com");
+    ASSERT_FALSE(site.boxes.empty());
     EXPECT_EQ(site.boxes.back(), LoadResString(3231));
 }
 

@@ -50,10 +50,23 @@ protected:
     CSetCurrent& Current() { return static_cast<CSetCurrent&>(usb->Page(PAGE_CURRENT)); }
     CSetAlarm& Alarm() { return static_cast<CSetAlarm&>(usb->Page(PAGE_ALARM)); }
     CSetSendRecData& Rec() { return static_cast<CSetSendRecData&>(usb->Page(PAGE_SENDRECDATA)); }
-    static int Mark(const CSettingsPageModel& p, int id) { return p.FindItem(id)->m_nChangeMark; }
-    static bool Visible(const CSettingsPageModel& p, int id) { return p.FindItem(id)->m_bVisible; }
+    // The item of the page's grid; a missing one fails the test that asks for it.
+    static const CPageItem& Item(const CSettingsPageModel& p, int id) {
+        static const CPageItem missing{};
+        const CPageItem* item = p.FindItem(id);
+        if (!item) ADD_FAILURE() << "no item " << id;
+        return item ? *item : missing;
+    }
+    // The page's current value of a setting; a missing one fails the test that asks for it.
+    static PageValue Value(const CSettingsPageModel& p, int id) {
+        const PageValue* v = p.Current(id);
+        if (!v) ADD_FAILURE() << "no value " << id;
+        return v ? *v : PageValue{};
+    }
+    static int Mark(const CSettingsPageModel& p, int id) { return Item(p, id).m_nChangeMark; }
+    static bool Visible(const CSettingsPageModel& p, int id) { return Item(p, id).m_bVisible; }
     static std::u16string Shown(const CSettingsPageModel& p, int id) {
-        const auto* t = std::get_if<std::u16string>(&p.FindItem(id)->m_value);
+        const auto* t = std::get_if<std::u16string>(&Item(p, id).m_value);
         return t ? *t : std::u16string();
     }
 };

@@ -25,11 +25,11 @@ TEST_F(CurrentPageTest, LoadCorrectsOutOfListValuesWithoutMarkingThem) {
     doc.m_usbEdit.CURP.FNAME = u"<serial>_<time>";
     doc.m_usbEdit.CURP.ATTACH = u"<time>_<name>";
     ReadAll();
-    EXPECT_EQ(std::get<int32_t>(*Current().Current(C::kInterval)), 60);
+    EXPECT_EQ(std::get<int32_t>(Value(Current(), C::kInterval)), 60);
     EXPECT_EQ(U8(DropDownValueToText(C::IntervalOptions(), 60)), "1 hour");
-    EXPECT_EQ(std::get<int32_t>(*Current().Current(C::kOn)), 0);
-    EXPECT_EQ(U8(std::get<std::u16string>(*Current().Current(C::kFtpFile))), "<name>");
-    EXPECT_EQ(std::get<int32_t>(Current().FindItem(C::kMailAttach)->m_value), 4);
+    EXPECT_EQ(std::get<int32_t>(Value(Current(), C::kOn)), 0);
+    EXPECT_EQ(U8(std::get<std::u16string>(Value(Current(), C::kFtpFile))), "<name>");
+    EXPECT_EQ(std::get<int32_t>(Item(Current(), C::kMailAttach).m_value), 4);
     for (const CPageItem& item : Current().Items()) EXPECT_EQ(item.m_nChangeMark, 0);
 }
 
@@ -51,7 +51,7 @@ TEST_F(CurrentPageTest, FolderRecipientAndSubjectValidation) {
         EXPECT_EQ(Current().OnPropertyChanged(c.id, c.text), c.mark) << U8(c.text);
         EXPECT_EQ(site.posted, c.message ? std::vector<uint32_t>{c.message} : std::vector<uint32_t>{}) << U8(c.text);
     }
-    EXPECT_EQ(U8(std::get<std::u16string>(*Current().Current(C::kFtpDest))), "/x-y_z/");
+    EXPECT_EQ(U8(std::get<std::u16string>(Value(Current(), C::kFtpDest))), "/x-y_z/");
 }
 
 TEST_F(CurrentPageTest, VisibilityFollowsOnRouteAndAttachment) {
@@ -97,6 +97,7 @@ TEST_F(CurrentPageTest, SendingOffStoresWithoutARecipientAndDropsHiddenInvalidIn
     Current().OnPropertyChanged(C::kOn, int32_t{1});
     Current().OnPropertyChanged(C::kMailSubject, std::u16string(65, u's'));
     EXPECT_FALSE(Current().OnKillActive());
+    ASSERT_FALSE(site.boxes.empty());
     EXPECT_EQ(site.boxes.back(), InvalidInputMessage(u"現在値送信設定"));
     Current().OnPropertyChanged(C::kOn, int32_t{0});
     EXPECT_EQ(Mark(Current(), C::kMailSubject), 0);
@@ -109,7 +110,7 @@ TEST_F(CurrentPageTest, FileNameCodesMapToTheirPatterns) {
     ReadAll();
     for (auto [code, text] : {std::pair{1, "<name>_<time>"}, {4, "<time>_<name>"}, {2, "<name>"}, {0, "<name>"}}) {
         Current().OnPropertyChanged(C::kFtpFile, int32_t{code});
-        EXPECT_EQ(U8(std::get<std::u16string>(*Current().Current(C::kFtpFile))), text) << code;
+        EXPECT_EQ(U8(std::get<std::u16string>(Value(Current(), C::kFtpFile))), text) << code;
     }
     EXPECT_EQ(Mark(Current(), C::kFtpFile), 0);
 }
@@ -138,7 +139,7 @@ TEST_F(RecPageTest, IntervalCodeLoadsAsIntervalFormAndStoresTheOtherTimesEmpty) 
     doc.m_usbEdit.SUCP.EVT2 = u"100800";
     doc.m_usbRecv = doc.m_usbEdit;
     ReadAll();
-    EXPECT_EQ(std::get<int32_t>(*Rec().Current(R::kTimeSetType)), 1);
+    EXPECT_EQ(std::get<int32_t>(Value(Rec(), R::kTimeSetType)), 1);
     EXPECT_EQ(U8(Shown(Rec(), R::kSendInterval)), U8(ScheduleCodeToText(u"10#130")));
     EXPECT_FALSE(Shown(Rec(), R::kSendInterval).empty());
     EXPECT_TRUE(Shown(Rec(), R::kSendTime1).empty());
@@ -161,7 +162,7 @@ TEST_F(RecPageTest, CompletenessMessagesAndTheLeftOverIntervalCode) {
     std::u16string text;
     EXPECT_EQ(Rec().CheckAndStore(text), PAGE_INCOMPLETE);
     EXPECT_EQ(text, LoadResString(3174));
-    EXPECT_EQ(std::get<std::u16string>(*Rec().Current(R::kSendTime1)), u"000000");
+    EXPECT_EQ(std::get<std::u16string>(Value(Rec(), R::kSendTime1)), u"000000");
     EXPECT_EQ(doc.m_usbEdit.SUCP.EVT1, u"10#130");  // nothing stored
     // Back to the interval form: no interval any more.
     Rec().OnPropertyChanged(R::kTimeSetType, int32_t{1});
@@ -185,7 +186,7 @@ TEST_F(RecPageTest, FolderLimitsAndUnknownFileNameKeptAsRead) {
     doc.m_usbEdit.SUCP.FNAME = u"odd-name";
     doc.m_usbRecv = doc.m_usbEdit;
     ReadAll();
-    EXPECT_EQ(std::get<int32_t>(Rec().FindItem(R::kFtpFile)->m_value), 0);
+    EXPECT_EQ(std::get<int32_t>(Item(Rec(), R::kFtpFile).m_value), 0);
     EXPECT_EQ(Rec().OnPropertyChanged(R::kFtpDest, Folder(192)), 1);
     EXPECT_EQ(Rec().OnPropertyChanged(R::kFtpDest, Folder(193)), -1);
     EXPECT_EQ(Rec().OnPropertyChanged(R::kFtpDest, std::u16string(u"a b")), -1);
@@ -197,7 +198,7 @@ TEST_F(RecPageTest, FolderLimitsAndUnknownFileNameKeptAsRead) {
     EXPECT_EQ(doc.m_usbEdit.SUCP.FNAME, u"odd-name");
     EXPECT_EQ(doc.m_usbEdit.SUCP.DIR, u"/data/");
     Rec().OnPropertyChanged(R::kFtpFile, int32_t{6});
-    EXPECT_EQ(U8(std::get<std::u16string>(*Rec().Current(R::kFtpFile))), "<time>_<name>_<serial>");
+    EXPECT_EQ(U8(std::get<std::u16string>(Value(Rec(), R::kFtpFile))), "<time>_<name>_<serial>");
 }
 
 // ---- alarm ----
@@ -208,7 +209,7 @@ protected:
         Alarm().OnPropertyChanged(A::kMode, int32_t{2});
         Alarm().OnPropertyChanged(channel == 0 ? A::kCh1On : A::kCh2On, int32_t{1});
     }
-    int32_t Edited(int id) { return std::get<int32_t>(*Alarm().Current(id)); }
+    int32_t Edited(int id) { return std::get<int32_t>(Value(Alarm(), id)); }
 };
 
 TEST_F(AlarmPageTest, LimitEntriesBecomeTenthsPlusThousandWithModelRanges) {
@@ -258,8 +259,8 @@ TEST_F(AlarmPageTest, FahrenheitIsShownAgainInFahrenheit) {
     ReadAll();
     EXPECT_EQ(U8(Shown(Alarm(), A::kCh1Hi)), "77.0");
     EXPECT_EQ(U8(Shown(Alarm(), A::kCh1Lo)), "32.0");
-    EXPECT_EQ(U8(Alarm().FindItem(A::kCh1Hi)->m_strCaption), "Ch.1 上限値(゜F)");
-    EXPECT_EQ(U8(Alarm().FindItem(A::kCh2Hi)->m_strCaption), "Ch.2 上限値(%)");
+    EXPECT_EQ(U8(Item(Alarm(), A::kCh1Hi).m_strCaption), "Ch.1 上限値(゜F)");
+    EXPECT_EQ(U8(Item(Alarm(), A::kCh2Hi).m_strCaption), "Ch.2 上限値(%)");
 }
 
 TEST_F(AlarmPageTest, WholeNumberChannelCutsTheDecimals) {
@@ -278,6 +279,7 @@ TEST_F(AlarmPageTest, ChannelOnWithoutLimitsShowsTheHintAndHoldsThePage) {
     EXPECT_EQ(Shown(Alarm(), A::kCh1Hi), LimitHintText());
     EXPECT_EQ(Mark(Alarm(), A::kCh1Hi), -1);
     EXPECT_FALSE(Alarm().OnKillActive());
+    ASSERT_FALSE(site.boxes.empty());
     EXPECT_EQ(site.boxes.back(), InvalidInputMessage(u"警報設定"));
     // A limit entered lets it go; the unticked lower limit is not stored.
     Alarm().SetItemCheck(A::kCh1Lo, 0);
@@ -321,6 +323,7 @@ TEST_F(AlarmPageTest, MailRouteWithoutRecipientsIsIncompleteAndTheSensorBitsAreB
     EXPECT_EQ(doc.m_usbEdit.WARP.CHEN, 48);
     EXPECT_EQ(doc.m_usbEdit.WARP.TO3, u"ops@example.com");
     EXPECT_EQ(Alarm().OnPropertyChanged(A::kComment, std::u16string(65, u'c')), -1);
+    ASSERT_FALSE(site.posted.empty());
     EXPECT_EQ(site.posted.back(), 3159u);
 }
 
@@ -333,10 +336,10 @@ TEST_F(AlarmPageTest, ChenWithoutChannelOneBitsLoadsChannelOneOff) {
     doc.m_usbEdit.WARP.TM1 = 45;
     doc.m_usbRecv = doc.m_usbEdit;
     ReadAll();
-    EXPECT_EQ(std::get<int32_t>(*Alarm().Current(A::kCh1On)), 0);
-    EXPECT_EQ(std::get<int32_t>(*Alarm().Current(A::kCh2On)), 1);
-    EXPECT_EQ(std::get<int32_t>(*Alarm().Current(A::kSensor)), 1);
-    EXPECT_EQ(std::get<int32_t>(*Alarm().Current(A::kCh1Time)), 60);
+    EXPECT_EQ(std::get<int32_t>(Value(Alarm(), A::kCh1On)), 0);
+    EXPECT_EQ(std::get<int32_t>(Value(Alarm(), A::kCh2On)), 1);
+    EXPECT_EQ(std::get<int32_t>(Value(Alarm(), A::kSensor)), 1);
+    EXPECT_EQ(std::get<int32_t>(Value(Alarm(), A::kCh1Time)), 60);
     EXPECT_FALSE(Visible(Alarm(), A::kCh1Hi));
     EXPECT_TRUE(Visible(Alarm(), A::kCh2Hi));
     EXPECT_FALSE(Visible(Alarm(), A::kRecip1));

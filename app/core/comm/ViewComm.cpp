@@ -168,7 +168,7 @@ int CQuboViewComm::CheckUsbConnection(int lock) {
         r = g_nUsbCommResult.load(std::memory_order_acquire);
     } else if (r == 1) {
         const uint32_t found = job.m_dwFoundSerial;
-        if (m_dwUsbSerial != 0 && m_dwUsbSerial != found && found != m_doc.m_usbEdit.UINF.SER) {
+        if (IsOtherUsbDevice(m_dwUsbSerial, found)) {
             if (m_host.AskYesNo(Str(IDS_DEVICE_CHANGED))) {
                 bool go = true;
                 if (HasUnsentSettings(kTransportUsb) != 0)
@@ -184,6 +184,10 @@ int CQuboViewComm::CheckUsbConnection(int lock) {
     }
     m_host.SetStatusText(u"");
     return r;
+}
+
+bool CQuboViewComm::IsOtherUsbDevice(uint32_t before, uint32_t found) const {
+    return before != 0 && before != found && found != m_doc.m_usbEdit.UINF.SER;
 }
 
 // ---- page coordination ----

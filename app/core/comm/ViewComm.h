@@ -50,7 +50,8 @@ public:
     virtual void CopyMailFtpToSiblings(int page) = 0;
     // After a complete read: every page loads from the document and is loaded.
     virtual void ReloadFromDoc() = 0;
-    // Before a read from the menu: the grids emptied, the pages not loaded.
+    // Before a read from the menu: the shown pages that hold the device's values
+    // in a grid are emptied and not loaded; the overview keeps its grid.
     virtual void EmptyGrids() = 0;
     virtual void ClearModified() = 0;
     virtual void CommitBaseline() = 0;
@@ -142,6 +143,9 @@ public:
     // Returns the check's result (-1 none, 1 found; -2 only after the wait on
     // several devices was ended from outside).
     int CheckUsbConnection(int lock);
+    // True when a check that found `found` after `before` asks about a changed
+    // device: another one than before and than the one the pages hold.
+    bool IsOtherUsbDevice(uint32_t before, uint32_t found) const;
 
     // ---- page coordination ----
     int HasUnsentSettings(int transport);

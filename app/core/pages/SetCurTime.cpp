@@ -229,7 +229,7 @@ void CSetCurTime::ShowDeviceTime() {
     BuildGrid();
 }
 
-void CSetCurTime::SetClockReference() {
+void CSetCurTime::TakeDeviceClock() {
     if (!UpdateClockText()) return;
     if (m_pClockView) m_pClockView->SetPickerTime(m_tDevice);
 }
@@ -308,7 +308,7 @@ int CSetCurTime::OnBnClickedSendTime(const ClockChoice& choice) {
         }
     }
     if (ok) {
-        SetClockReference();
+        TakeDeviceClock();
         Info(IDS_COMM_DONE);
     }
     SetIdle(true);
@@ -407,7 +407,7 @@ void CSetCurTime::OnFollowUpTick() {
         if (comm && comm->GetLanTarget(address, port, password)) comm->LanReadClock(address, port, password);
         Status(IDS_LAN_BUSY);
     }
-    SetClockReference();
+    TakeDeviceClock();
     ++m_nFollowUp;
     if (m_nFollowUp < 3) {
         if (m_pClockView) m_pClockView->StartFollowUpTimer(1000);

@@ -113,8 +113,8 @@ public:
     int FollowUpCount() const { return m_nFollowUp; }
     bool IsBusy() const override { return m_bSending; }
 
-    // The device clock was read meanwhile.
-    void SetClockReference() override;
+    // After the page's own clock reads: the clock text and the pickers follow the device clock.
+    void TakeDeviceClock();
 
 protected:
     void LoadValues(const DeviceParams& edit, const DeviceParams& recv) override;

@@ -162,6 +162,9 @@ void CSetRecording::OnBnClickedStartReserved() {
 
 void CSetRecording::EnableRecButtons(bool enable) {
     m_bButtonsEnabled = enable;
+    // While the page's command runs no other exchange may start on the link.
+    g_bCommIdle = enable ? 1 : 0;
+    if (m_pSite) m_pSite->EnablePages(enable, true);
     Changed();
 }
 

@@ -115,6 +115,7 @@ public:
     void OnBnClickedResetAdjust();
 
     int IsAdjustInputComplete() const;
+    // The four command buttons; while they are off, so are the idle flag and the pages' actions.
     void EnableRecButtons(bool enable);
     // Each returns the result code of the exchange (above 0 success).
     int SendStartRecording();

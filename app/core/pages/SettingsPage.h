@@ -199,7 +199,7 @@ public:
     void HoldExchange(bool hold);
 
     // Requests the view passes on to the one page that has such content
-    // (the overview, the send test, the clock page); no-ops elsewhere.
+    // (the overview, the send test, the recorded-data sending page); no-ops elsewhere.
     virtual void ReloadDspList(int /*parts*/) {}
     virtual void RefreshTestSelection() {}
     virtual void SetClockReference() {}

@@ -60,10 +60,14 @@ void CSettingsPageSet::ReloadFromDoc() {
     }
     for (auto& p : m_pages)
         if (p->m_nShown && p->Traits().gridPage) p->BuildGrid();
+    // The send-test list and results belonged to the settings read before.
+    Page(PAGE_TEST).RefreshTestSelection();
 }
 
 void CSettingsPageSet::EmptyGrids() {
-    for (auto& p : m_pages) p->EmptyGrid();
+    // The pages that show the device's values in a grid; the overview keeps its grid.
+    for (int code : {PAGE_DEVICE, PAGE_NETWORK, PAGE_BROWSER, PAGE_CURRENT, PAGE_ALARM, PAGE_SENDRECDATA, PAGE_CLOCK})
+        if (IsShown(code)) Page(code).EmptyGrid();
 }
 
 void CSettingsPageSet::ClearModified() {

@@ -48,7 +48,7 @@ public:
     void CommitBaseline() override;
     void ReloadDspList(int parts) override { Page(PAGE_DSPLIST).ReloadDspList(parts); }
     void RefreshTestSelection() override { Page(PAGE_TEST).RefreshTestSelection(); }
-    void SetClockReference() override { Page(PAGE_CLOCK).SetClockReference(); }
+    void SetClockReference() override { Page(PAGE_SENDRECDATA).SetClockReference(); }
 
 private:
     int m_nTransport;

@@ -170,6 +170,8 @@ void CQuboViewLogic::KeepOpen() {
 
 void CQuboViewLogic::OnGetSettingsUsb() {
     HandlerScope scope(*this);
+    if (!CanStartExchange()) return;
+    if (!CheckBeforeMenuRead()) return;
     if (HasUnsentSettings(kTransportUsb) != 0 && !m_view.AskYesNo(UnsentQuestion(IDS_USB_SETTINGS, IDS_UNSENT_LOST)))
         return;
     StartUsbRcvAll();
@@ -177,10 +179,25 @@ void CQuboViewLogic::OnGetSettingsUsb() {
 
 void CQuboViewLogic::OnFactoryReset() {
     HandlerScope scope(*this);
+    if (!CanStartExchange()) return;
     if (!m_view.AskYesNo(LoadResString(IDS_FACTORY_RESET_ASK))) return;
-    if (UsbFactoryReset() != 1) return;
+    // Nothing else may start on the link while the device resets.
+    g_bCommIdle = 0;
+    m_view.EnablePages(false, true);
+    const int reset = UsbFactoryReset();
+    g_bCommIdle = 1;
+    m_view.EnablePages(true, true);
+    if (reset != 1) return;
     if (RemoveAddressEntry(m_dwUsbSerial) == ADDRLIST_NOT_UPDATED)
         m_view.ShowMessage(AddressListNotUpdatedMessage(), MessageIcon::Warning);
     m_view.RefreshAddressLists();
-    StartUsbRcvAll();
+    if (CheckBeforeMenuRead()) StartUsbRcvAll();
+}
+
+bool CQuboViewLogic::CheckBeforeMenuRead() {
+    // The poll found its device once; since then another may have been
+    // attached, even after a read that failed. Another device gets the
+    // check's question, whose answer decides whether it is read.
+    const uint32_t before = m_dwUsbSerial;
+    return !(RunConnectionCheck(1) == 1 && IsOtherUsbDevice(before, m_dwUsbSerial));
 }

@@ -56,7 +56,8 @@ public:
     // or work still runs and the close-wait timer closes the frame later).
     int ConfirmClose();
 
-    // Menu commands.
+    // Menu commands. Each refuses while another exchange runs, and reads the
+    // USB device attached when it is given.
     void OnGetSettingsUsb();
     void OnFactoryReset();
 
@@ -87,6 +88,9 @@ private:
     // No exchange, no connection check and no other handler below this one.
     bool CanStartExchange() const;
     int RunConnectionCheck(int lock);
+    // The connection check before a read from the menu; false when it asked
+    // about another device and leaves the read to that answer.
+    bool CheckBeforeMenuRead();
     void KeepOpen();
 
     IViewHost& m_view;
