@@ -325,7 +325,7 @@ void CQubo_ZodozozUvoView::OnManageAddressList() {
     }
     CRegiList dlg(nullptr, address, port);
     dlg.SetRefreshAddressLists([this] { RefreshAddressLists(); });
-    dlg.SetShowHelp([](uint32_t id) { OpenHelpFile("QuboSetUty.chm", id); });
+    dlg.SetShowHelp([](uint32_t id) { OpenHelpFile(IDS_HELP_FILE, id); });
     if (dlg.ShowModal() != wxID_OK) return;
     // The dialog saved its list when it changed; the view's copy follows the file.
     m_addressList.clear();

@@ -10,6 +10,7 @@
 #include "platform/StringTable.h"
 #include "trace/Trace.h"
 #include "ui/MessageBox.h"
+#include "ui/WxText.h"
 
 int32_t& CViewPageSite::PageCode(int transport) {
     return transport == kTransportUsb ? m_view.m_nUsbPageCode : m_view.m_nLanPageCode;
@@ -37,9 +38,9 @@ void CViewPageSite::EnablePages(bool enable, bool bothSides) {
 
 void CViewPageSite::SendSettings() { m_view.OnSendSettings(); }
 
-void CViewPageSite::ShowHelpTopic(uint32_t contextId) { OpenHelpFile("QuboSetUty.chm", contextId); }
+void CViewPageSite::ShowHelpTopic(uint32_t contextId) { OpenHelpFile(IDS_HELP_FILE, contextId); }
 
-void CViewPageSite::ShowOperationGuide() { OpenHelpFile("Qubo_operation_guide.chm", 0); }
+void CViewPageSite::ShowOperationGuide() { OpenHelpFile(IDS_OPERATION_GUIDE_FILE, 0); }
 
 int CViewPageSite::ViewState() { return m_view.m_nViewState; }
 
@@ -61,16 +62,16 @@ void CViewPageSite::ReloadDspList(int transport, int parts) {
     if (m_pTree) m_pTree->Pages(transport).ReloadDspList(parts);
 }
 
-void OpenHelpFile(const char* fileName, uint32_t contextId) {
-    const std::filesystem::path file = qubo::platform::ProgramFile(fileName);
-    std::u16string line = u"[Help] ";
-    for (const char* c = fileName; *c; ++c) line += static_cast<char16_t>(*c);
+void OpenHelpFile(uint32_t fileNameId, uint32_t contextId) {
+    const std::u16string name = LoadResString(fileNameId);
     const std::string ctx = std::to_string(contextId);
-    line += u" ";
-    line.append(ctx.begin(), ctx.end());
-    SendTraceLine(line);
+    SendTraceLine(u"[Help] " + name + u" " + std::u16string(ctx.begin(), ctx.end()));
+    // Without its own folder the program opens nothing from wherever it was started.
+    const std::filesystem::path folder = qubo::platform::ProgramFolder();
+    if (name.empty() || folder.empty()) return;
+    const std::filesystem::path file = folder / ToWxString(name).ToStdString(wxConvUTF8);
     std::error_code ec;
-    if (file.empty() || !std::filesystem::exists(file, ec)) return;
+    if (!std::filesystem::exists(file, ec)) return;
     const std::string path = file.string();
     const char* const args[] = {"xdg-open", path.c_str(), nullptr};
     wxExecute(args, wxEXEC_ASYNC);

@@ -42,6 +42,11 @@ private:
     CSheetSettings* m_pTree = nullptr;
 };
 
-// Opens a help file of the program folder with the desktop's viewer; a
-// missing file is ignored. The context id is traced, not passed.
-void OpenHelpFile(const char* fileName, uint32_t contextId);
+// String ids of the help file names.
+inline constexpr uint32_t IDS_HELP_FILE = 1010;
+inline constexpr uint32_t IDS_OPERATION_GUIDE_FILE = 1011;
+
+// Opens the help file that string `fileNameId` names, in the program folder,
+// with the desktop's viewer; a missing file is ignored. The context id is
+// traced, not passed.
+void OpenHelpFile(uint32_t fileNameId, uint32_t contextId);

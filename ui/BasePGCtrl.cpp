@@ -84,7 +84,10 @@ void CBasePGCtrl::Setup() {
 }
 
 CBasePGDescHolder::CBasePGDescHolder(wxWindow* parent, int rows, long gridStyle) {
-    Create(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, gridStyle | (rows > 0 ? wxPG_DESCRIPTION : 0));
+    // Made at a size its area's texts fit in; the page's layout gives it its own.
+    Bind(wxEVT_SIZE, &CBasePGDescHolder::OnSize, this);
+    Create(parent, wxID_ANY, wxDefaultPosition, wxSize(400, 300), gridStyle | (rows > 0 ? wxPG_DESCRIPTION : 0));
+    SetMinSize(wxDefaultSize);
     Grid()->Setup();
     if (g_fontApp.IsOk()) SetFont(g_fontApp);
     SetDescriptionRows(rows);
@@ -92,8 +95,28 @@ CBasePGDescHolder::CBasePGDescHolder(wxWindow* parent, int rows, long gridStyle)
 
 void CBasePGDescHolder::SetDescriptionRows(int rows) {
     if (rows <= 0) return;
-    // The caption takes the first row; the text wraps in the rest.
-    SetDescBoxHeight(rows * Grid()->GetRowHeight());
+    // The caption takes the first row; the text wraps in the rest. Laid out
+    // with the next size.
+    m_nAreaHeight = rows * Grid()->GetRowHeight();
+    SetDescBoxHeight(m_nAreaHeight, false);
+}
+
+void CBasePGDescHolder::OnSize(wxSizeEvent& event) {
+    // A page not laid out yet is a few pixels small; the area's texts and the
+    // grid's scroll bar would get a negative size. The layout waits for a
+    // real one.
+    wxSize size = event.GetSize();
+    size.DecTo(GetClientSize());
+    const int row = GetGrid() ? Grid()->GetRowHeight() : 0;
+    if (size.x < kLeastWidth || size.y < m_nAreaHeight + kLeastGridRows * row) return;
+    // The base's first layout would place the area's texts at its "unknown"
+    // width, far below zero: it gets the size first.
+    if (m_width == kUnknownSize) {
+        m_width = size.x;
+        m_height = size.y;
+        RecreateControls();
+    }
+    event.Skip();
 }
 
 CBasePgpMark* CBasePGCtrl::AsItem(wxPGProperty* p) { return dynamic_cast<CBasePgpMark*>(p); }

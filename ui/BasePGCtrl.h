@@ -90,7 +90,13 @@ protected:
     wxPropertyGrid* CreatePropertyGrid() const override { return new CBasePGCtrl; }
 
 private:
+    static constexpr int kLeastWidth = 40;
+    static constexpr int kLeastGridRows = 4;
+    static constexpr int kUnknownSize = -12345;  // the base's size before its first layout
+    int m_nAreaHeight = 0;
+
     void SetDescriptionRows(int rows);
+    void OnSize(wxSizeEvent& event);
 };
 
 // Colours of the draw style.

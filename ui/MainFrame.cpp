@@ -119,10 +119,11 @@ void CMainFrame::UpdateScale() {
 void CMainFrame::ApplySizeHints() {
     UpdateScale();
     const int minHeight = static_cast<int>(DefaultHeight() * g_dScaleY);
-    const int pinned = PinnedFrameWidth(g_nFrameFixedWidth);
-    // The sheet's width is the least width. Not the most as well: the
-    // placement on show may make the frame wider (930 at least).
-    SetSizeHints(wxSize(pinned > 0 ? pinned : -1, minHeight), wxSize(-1, -1));
+    // Before its placement the frame follows the sheet; the placement may make
+    // it wider (930 at least), and then that width is the one kept.
+    const int pinned = m_nPinnedWidth > 0 ? m_nPinnedWidth : PinnedFrameWidth(g_nFrameFixedWidth);
+    const int width = pinned > 0 ? pinned : -1;
+    SetSizeHints(wxSize(width, minHeight), wxSize(width, -1));
 }
 
 void CMainFrame::SetStatusText(std::u16string_view text) {
@@ -135,7 +136,13 @@ void CMainFrame::PlaceFromProfile() {
     StoredPlacement stored{ReadInt(cfg, "left"), ReadInt(cfg, "top"), ReadInt(cfg, "right"), ReadInt(cfg, "bottom")};
     const FrameRect rc =
         PlacementOnShow(stored, DefaultWidth(), DefaultHeight(), g_dScaleX, g_dScaleY, g_nFrameFixedWidth);
-    SetSize(rc.left, rc.top, rc.Width(), rc.Height(), wxSIZE_ALLOW_MINUS_ONE);
+    PlaceAt(wxRect(rc.left, rc.top, rc.Width(), rc.Height()));
+}
+
+void CMainFrame::PlaceAt(const wxRect& rc) {
+    m_nPinnedWidth = rc.width;
+    ApplySizeHints();
+    SetSize(rc, wxSIZE_ALLOW_MINUS_ONE);
     const wxRect client = GetClientRect();
     g_rcFrameClient = FrameRect{client.x, client.y, client.GetRight() + 1, client.GetBottom() + 1};
 }

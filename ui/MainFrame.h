@@ -64,10 +64,13 @@ public:
 
     // Placement from the profile; called just before the frame is first shown.
     void PlaceFromProfile();
+    // Moves the frame; its width becomes the pinned one.
+    void PlaceAt(const wxRect& rc);
     // Placement into the profile; called when the frame goes.
     void SavePlacement();
     // The size limits: the minimum height and, once the settings sheet has
-    // one, the fixed width.
+    // one, the pinned width (least and most width alike): the user changes
+    // the height only.
     void ApplySizeHints();
 
     // Another start asked for this window.
@@ -90,6 +93,8 @@ private:
     IMainFrameView* m_pView = nullptr;
     COpeSearch* m_pSearch = nullptr;
     int m_nRaiseRequests = 0;
+    // The width the program gave the frame last; 0 before its placement.
+    int m_nPinnedWidth = 0;
 };
 
 extern CMainFrame* g_pMainFrame;

@@ -27,8 +27,11 @@
 #include "pages/SheetSettings.h"
 #include "pages/ViewPageSite.h"
 #include "platform/Cp932.h"
+#include "platform/Paths.h"
+#include "platform/StringTable.h"
 #include "store/SettingsExport.h"
 #include "tests/comm/CommTestRig.h"
+#include "tests/launcher/LauncherTestUtil.h"
 #include "tests/pages/TestPages.h"
 #include "ui/MessageBox.h"
 #include "ui/WxText.h"
@@ -361,6 +364,49 @@ TEST_F(GuiPages, AltOpensTheFirstMenuOfTheBarExceptOnTheClockPage) {
         gtk_menu_shell_deactivate(shell);
         Pump(50);
     }
+}
+
+TEST_F(GuiPages, HelpButtonsOpenTheFilesTheStringTableNames) {
+    namespace fs = std::filesystem;
+    using namespace launcher_test;
+    // Names other than the shipped ones: only a look-up of the table finds them.
+    const fs::path folder = qubo::platform::ProgramFolder();
+    const fs::path strings = home.Path() / "names.strings";
+    std::ofstream(strings) << "1010\tPagesHelpOther.chm\n1011\tPagesGuideOther.chm\n";
+    ASSERT_TRUE(qubo::platform::LoadStringOverrides(strings));
+    for (const char* name : {"PagesHelpOther.chm", "PagesGuideOther.chm"}) WriteFile(folder / name, "x");
+    // The desktop's viewer is a recording script first in PATH.
+    TempFolder bin;
+    WriteRecorder(bin.path() / "xdg-open");
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", (bin.path().string() + ":" + oldPath).c_str(), 1);
+
+    CSettingsPageWnd* device = BasicSheet(kTransportUsb)->PageWnd(0);
+    ASSERT_NE(device, nullptr);
+    struct Case {
+        int button;
+        const char* opens;
+    };
+    for (const Case& c : {Case{IDC_HELP, "PagesHelpOther.chm"}, Case{IDC_OPERATION_GUIDE, "PagesGuideOther.chm"}}) {
+        std::error_code ec;
+        fs::remove(RecordOf(bin.path() / "xdg-open"), ec);
+        wxWindow* button = device->FindWindow(c.button);
+        ASSERT_NE(button, nullptr) << c.button;
+        ASSERT_TRUE(button->IsShownOnScreen());
+        wxUIActionSimulator sim;
+        const wxRect r = button->GetScreenRect();
+        sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
+        Pump(100);
+        sim.MouseClick();
+        Pump(100);
+        EXPECT_EQ(WaitForRecord(RecordOf(bin.path() / "xdg-open"), std::chrono::seconds(10)),
+                  "1\n" + (folder / c.opens).string() + "\n")
+            << c.opens;
+    }
+
+    ::setenv("PATH", oldPath.c_str(), 1);
+    qubo::platform::ClearStringOverrides();
+    for (const char* name : {"PagesHelpOther.chm", "PagesGuideOther.chm"}) fs::remove(folder / name);
 }
 
 TEST_F(GuiPages, ScreenshotOfTheUsbSide) {

@@ -56,6 +56,9 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "tests/support/X11Windows.h"
+#include "tests/support/XScreenshot.h"
+
 extern char** environ;
 
 namespace {
@@ -256,28 +259,7 @@ private:
     wxTimer m_timer;
 };
 
-void SaveScreenshot(wxWindow* window, const fs::path& file) {
-    // The whole window with its menu and status bar, as the X server shows it
-    // now (a screen device context of the toolkit may hand back an old picture).
-    Display* dpy = XOpenDisplay(nullptr);
-    if (!dpy) return;
-    const int sw = DisplayWidth(dpy, DefaultScreen(dpy)), sh = DisplayHeight(dpy, DefaultScreen(dpy));
-    const wxRect rc = window->GetScreenRect().Intersect(wxRect(0, 0, sw, sh));
-    XSync(dpy, False);
-    if (XImage* img = rc.IsEmpty() ? nullptr
-                                   : XGetImage(dpy, DefaultRootWindow(dpy), rc.x, rc.y, static_cast<unsigned>(rc.width),
-                                               static_cast<unsigned>(rc.height), AllPlanes, ZPixmap)) {
-        wxImage out(rc.width, rc.height);
-        for (int y = 0; y < rc.height; ++y)
-            for (int x = 0; x < rc.width; ++x) {
-                const unsigned long p = XGetPixel(img, x, y);
-                out.SetRGB(x, y, (p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
-            }
-        XDestroyImage(img);
-        out.SaveFile(wxString::FromUTF8(file.string()), wxBITMAP_TYPE_PNG);
-    }
-    XCloseDisplay(dpy);
-}
+void SaveScreenshot(wxWindow* window, const fs::path& file) { SaveXScreenshot(window->GetScreenRect(), file.string()); }
 
 TEST_F(GuiShellTest, ReadsTheOneUsbDeviceWithoutInput) {
     Simulator sim({"--usb", "B1:50720042", "--settings", WriteSettings("50720042 UINF.NAME=Shell One\n").string()},
@@ -446,7 +428,7 @@ TEST_F(GuiShellTest, PlacementSurvivesARestart) {
     EXPECT_EQ(first.height, static_cast<int>(750 * g_dScaleY));
 
     const wxRect moved(160, 120, first.width + 40, first.height + 30);
-    g_pMainFrame->SetSize(moved);
+    g_pMainFrame->PlaceAt(moved);
     PumpUntil([&] { return g_pMainFrame->GetRect() == moved; }, 2s);
     ASSERT_EQ(g_pMainFrame->GetRect(), moved);
     Quit();
@@ -465,6 +447,42 @@ TEST_F(GuiShellTest, PlacementSurvivesARestart) {
 
 }  // namespace
 
+TEST_F(GuiShellTest, TheUserCanChangeTheHeightOnlyAndThePinFollowsThePrograms) {
+    ASSERT_TRUE(Start());
+    PumpFor(300ms);
+    Display* dpy = XOpenDisplay(nullptr);
+    ASSERT_NE(dpy, nullptr);
+    // The size limits the window gives the window manager, which the user's drags keep to.
+    auto limits = [&] {
+        XSizeHints h{};
+        long supplied = 0;
+        const Window w = FindMappedWindow(dpy, ::getpid(), 300);
+        if (!w || !XGetWMNormalHints(dpy, w, &h, &supplied)) h.flags = 0;
+        return h;
+    };
+    const wxRect placed = g_pMainFrame->GetRect();
+    XSizeHints h = limits();
+    ASSERT_TRUE((h.flags & PMinSize) && (h.flags & PMaxSize));
+    EXPECT_EQ(h.min_width, placed.width);
+    EXPECT_EQ(h.max_width, placed.width);
+    EXPECT_EQ(h.min_height, static_cast<int>(750 * g_dScaleY));
+    EXPECT_GT(h.max_height, 4 * placed.height);
+
+    // The program places the frame wider: the pin follows.
+    g_pMainFrame->PlaceAt(wxRect(placed.x, placed.y, placed.width + 60, placed.height));
+    PumpFor(300ms);
+    EXPECT_EQ(g_pMainFrame->GetSize().x, placed.width + 60);
+    h = limits();
+    EXPECT_EQ(h.min_width, placed.width + 60);
+    EXPECT_EQ(h.max_width, placed.width + 60);
+
+    // Any other size change keeps that width and takes the height.
+    g_pMainFrame->SetSize(placed.width + 200, placed.height + 40);
+    PumpFor(300ms);
+    EXPECT_EQ(g_pMainFrame->GetSize(), wxSize(placed.width + 60, placed.height + 40));
+    XCloseDisplay(dpy);
+}
+
 TEST_F(GuiShellTest, TheReadDeviceFillsTheUsbPagesOfThePageTree) {
     Simulator sim({"--usb", "B1:50720043", "--settings", WriteSettings("50720043 UINF.NAME=Tree One\n").string()},
                   ports);
@@ -474,7 +492,8 @@ TEST_F(GuiShellTest, TheReadDeviceFillsTheUsbPagesOfThePageTree) {
     ASSERT_NE(tree, nullptr);
     // The USB basic-settings sheet pinned the frame's width.
     EXPECT_GT(g_nFrameFixedWidth, 0);
-    EXPECT_EQ(g_pMainFrame->GetMinWidth(), PinnedFrameWidth(g_nFrameFixedWidth));
+    EXPECT_EQ(g_pMainFrame->GetMinWidth(), g_pMainFrame->GetSize().x);
+    EXPECT_EQ(g_pMainFrame->GetMaxWidth(), g_pMainFrame->GetSize().x);
     // The view's pages are the tree's.
     EXPECT_EQ(&g_pView->Pages(kTransportUsb), static_cast<ICommPages*>(&tree->Pages(kTransportUsb)));
     EXPECT_EQ(&g_pView->Pages(kTransportLan), static_cast<ICommPages*>(&tree->Pages(kTransportLan)));

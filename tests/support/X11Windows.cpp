@@ -23,25 +23,30 @@ std::string Property(Display* dpy, Window w, Atom name, Atom type) {
 
 }  // namespace
 
-std::optional<std::string> MappedWindowTitle(Display* dpy, pid_t pid, int minWidth) {
+unsigned long FindMappedWindow(Display* dpy, pid_t pid, int minWidth) {
     const Atom pidAtom = XInternAtom(dpy, "_NET_WM_PID", True);
-    if (pidAtom == None) return std::nullopt;
+    if (pidAtom == None) return 0;
     Window root = DefaultRootWindow(dpy), parent, *children = nullptr;
     unsigned int n = 0;
-    if (!XQueryTree(dpy, root, &root, &parent, &children, &n)) return std::nullopt;
-    std::optional<std::string> title;
-    for (unsigned int i = 0; i < n && !title; ++i) {
+    if (!XQueryTree(dpy, root, &root, &parent, &children, &n)) return 0;
+    Window found = 0;
+    for (unsigned int i = 0; i < n && !found; ++i) {
         XWindowAttributes a;
         if (!XGetWindowAttributes(dpy, children[i], &a) || a.map_state != IsViewable || a.width < minWidth) continue;
         const std::string owner = Property(dpy, children[i], pidAtom, XA_CARDINAL);
         long ownerPid = 0;
         if (owner.size() < sizeof ownerPid) continue;
         std::memcpy(&ownerPid, owner.data(), sizeof ownerPid);
-        if (ownerPid != pid) continue;
-        title = Property(dpy, children[i], XInternAtom(dpy, "_NET_WM_NAME", False),
-                         XInternAtom(dpy, "UTF8_STRING", False));
-        if (title->empty()) title = Property(dpy, children[i], XA_WM_NAME, XA_STRING);
+        if (ownerPid == pid) found = children[i];
     }
     if (children) XFree(children);
+    return found;
+}
+
+std::optional<std::string> MappedWindowTitle(Display* dpy, pid_t pid, int minWidth) {
+    const Window w = FindMappedWindow(dpy, pid, minWidth);
+    if (!w) return std::nullopt;
+    std::string title = Property(dpy, w, XInternAtom(dpy, "_NET_WM_NAME", False), XInternAtom(dpy, "UTF8_STRING", False));
+    if (title.empty()) title = Property(dpy, w, XA_WM_NAME, XA_STRING);
     return title;
 }

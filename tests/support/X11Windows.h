@@ -8,6 +8,10 @@
 
 struct _XDisplay;
 
+// A viewable top-level window of the process (by _NET_WM_PID) at least
+// minWidth pixels wide; 0 when there is none.
+unsigned long FindMappedWindow(_XDisplay* dpy, pid_t pid, int minWidth);
+
 // The title of a viewable top-level window of the process (by _NET_WM_PID)
 // at least minWidth pixels wide; nothing when there is none.
 std::optional<std::string> MappedWindowTitle(_XDisplay* dpy, pid_t pid, int minWidth);
