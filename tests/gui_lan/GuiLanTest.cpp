@@ -359,10 +359,9 @@ TEST_F(GuiLan, AddressListDialogThatCannotSaveSaysSoAndStaysOpen) {
     dlg.GetOptionBox()->SetValue(true);
     const std::vector<std::string> edited = {"10.0.0.1:62500", "10.0.0.9:62500"};
     ASSERT_EQ(Shown(dlg), edited);
-    // A folder where the file was: it cannot be replaced.
-    const std::filesystem::path file = dir / "AddrList.dat";
-    std::filesystem::remove(file);
-    std::filesystem::create_directories(file / "in the way");
+    // The list's folder is gone: nothing can be written there.
+    const std::filesystem::path away = dir.string() + ".away";
+    std::filesystem::rename(dir, away);
 
     // OK, pressed in the running dialog, and what it shows afterwards.
     auto pressOk = [&](bool& open, std::vector<std::string>& rows) {
@@ -384,7 +383,7 @@ TEST_F(GuiLan, AddressListDialogThatCannotSaveSaysSoAndStaysOpen) {
     EXPECT_EQ(Profile("/Settings/PasswdOpt", -1), -1);
 
     // Once the file can be written, the same OK saves and closes.
-    std::filesystem::remove_all(file);
+    std::filesystem::rename(away, dir);
     EXPECT_EQ(pressOk(open, rows), wxID_OK);
     EXPECT_FALSE(open);
     EXPECT_EQ(refreshes, 1);

@@ -224,12 +224,13 @@ TEST_F(RegiListFile, OkThatCannotWriteSaysSoAndKeepsTheEdits) {
     CRegiListLogic logic(u"", 0);
     logic.LoadLists();
     logic.AddEntry(u"10.1.1.1", 62500, u"");
-    // A folder where the file was: nothing can be renamed over it.
-    std::filesystem::remove(file);
-    std::filesystem::create_directories(file / "in the way");
+    // The list's folder is gone: nothing can be written there (a file that
+    // cannot be read as a list would be refused before any write).
+    const std::filesystem::path away = dir.string() + ".away";
+    std::filesystem::rename(dir, away);
     EXPECT_EQ(logic.StoreOnOk(), StoreResult::Failed);
     EXPECT_EQ(lantest::ToRows(logic.m_list), (std::vector<Row>{{u"10.0.0.1", 62500}, {u"10.1.1.1", 62500}}));
-    std::filesystem::remove_all(file);
+    std::filesystem::rename(away, dir);
     EXPECT_EQ(logic.StoreOnOk(), StoreResult::Saved);
     EXPECT_EQ(FileRows(), (std::vector<Row>{{u"10.0.0.1", 62500}, {u"10.1.1.1", 62500}}));
 }
