@@ -20,6 +20,7 @@
 #include "ui/ProgressBox.h"
 #include "platform/StringTable.h"
 #include "ui/AppFont.h"
+#include "ui/BookPages.h"
 #include "ui/WxText.h"
 #include "view/FramePlacement.h"
 
@@ -107,6 +108,10 @@ CSettingsSheet::CSettingsSheet(wxWindow* parent, CSettingsPageSet& pages, const 
         m_wnds.push_back(wnd);
         AddPage(wnd, ToWxString(model.Caption()), m_wnds.size() == 1);
     }
+    // As tall as a page before the first layout: a resize scrolls the selected
+    // row into view, which in a list one row high means scrolling a list the
+    // toolkit has not set up yet.
+    if (!m_wnds.empty()) GetListView()->SetSize(wxSize(nav, m_wnds.front()->GetMinSize().y));
     SetFontDeep(this);
     // Every page is made and activated once, so that each is shown from now on.
     for (size_t i = 0; i < m_wnds.size(); ++i) {
@@ -412,6 +417,8 @@ void CComTab::Create() {
     GetSizer()->Add(m_pFuncSheet, 1, wxEXPAND | wxTOP, 5);
     m_bCreated = 1;
     Layout();
+    // Made after the frame's first-show sizing: the nested pages get theirs here.
+    SizeBookPagesForShow(m_pFuncSheet);
 }
 
 namespace {
