@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+#include "model/ParamFields.h"
+
 void ResetWorkingParams(ParamsPair pair)
 {
     const uint8_t ch2Unit = pair.edit.m_byCh2Unit;
@@ -18,116 +20,62 @@ bool ZoneChanged(const std::u16string& edit, const std::u16string& recv)
     return edit.compare(0, recv.size(), recv) != 0;
 }
 
-bool UinfChanged(const DeviceParams& e, const DeviceParams& r)
+template <class G>
+bool FieldChanged(const ParamField<G>& f, const G& e, const G& r)
 {
-    return e.UINF.NAME != r.UINF.NAME || e.UINF.DESC != r.UINF.DESC ||
-           e.UINF.CH1 != r.UINF.CH1 || e.UINF.CH2 != r.UINF.CH2;
+    switch (f.kind) {
+    case FieldKind::Text:
+        return f.conv == FieldConv::ZoneCut ? ZoneChanged(e.*f.text, r.*f.text)
+                                            : e.*f.text != r.*f.text;
+    case FieldKind::Int:
+        return e.*f.num != r.*f.num;
+    case FieldKind::Hex:
+        return e.*f.hex != r.*f.hex;
+    }
+    return false;
 }
 
-bool NsrvChanged(const DeviceParams& e, const DeviceParams& r)
+template <class G>
+bool GroupChanged(const ParamGroup<G>& g, const DeviceParams& e, const DeviceParams& r)
 {
-    const auto& a = e.NSRV;
-    const auto& b = r.NSRV;
-    return a.FTPSV != b.FTPSV || a.FTPID != b.FTPID || a.FTPPW != b.FTPPW ||
-           a.FTPPT != b.FTPPT || a.PASV != b.PASV || a.SMTPSV != b.SMTPSV ||
-           a.SMTPPT != b.SMTPPT || a.AUTHEN != b.AUTHEN || a.AUTHID != b.AUTHID ||
-           a.AUTHPW != b.AUTHPW || a.BEFORE != b.BEFORE || a.POPSV != b.POPSV ||
-           a.POPID != b.POPID || a.POPPW != b.POPPW || a.DESCF != b.DESCF ||
-           a.FROM != b.FROM || a.SNTP1 != b.SNTP1 || a.SOCPT != b.SOCPT ||
-           a.HTTPPT != b.HTTPPT;
+    bool changed = false;
+    ForEachSentField(g, [&](const ParamField<G>& f) {
+        changed = changed || FieldChanged(f, e.*g.member, r.*g.member);
+    });
+    // The zone settings are sent together with the time server.
+    if (g.hook == GroupHook::Clock)
+        changed = changed || e.NSRV.SNTP1 != r.NSRV.SNTP1;
+    return changed;
 }
 
-bool NetpChanged(const DeviceParams& e, const DeviceParams& r)
+// Every sent field once in a group's own write order.
+template <class G>
+constexpr bool WriteOrderCoversSentFields(const ParamGroup<G>& g)
 {
-    const auto& a = e.NETP;
-    const auto& b = r.NETP;
-    return a.IP != b.IP || a.MASK != b.MASK || a.GW != b.GW || a.DNS1 != b.DNS1 ||
-           a.DNS2 != b.DNS2 || a.DHCP != b.DHCP || a.PW != b.PW;
+    if (g.writeOrder.empty())
+        return true;
+    std::size_t sent = 0;
+    for (const auto& f : g.fields)
+        sent += f.sent ? 1 : 0;
+    if (g.writeOrder.size() != sent)
+        return false;
+    for (std::size_t j = 0; j < g.writeOrder.size(); ++j) {
+        if (g.writeOrder[j] >= g.fields.size() || !g.fields[g.writeOrder[j]].sent)
+            return false;
+        for (std::size_t k = 0; k < j; ++k)
+            if (g.writeOrder[k] == g.writeOrder[j])
+                return false;
+    }
+    return true;
 }
 
-bool WlanChanged(const DeviceParams& e, const DeviceParams& r)
+constexpr bool WriteOrdersValid()
 {
-    const auto& a = e.WLAN;
-    const auto& b = r.WLAN;
-    return a.CH != b.CH || a.SSID != b.SSID || a.SEC != b.SEC || a.WEP != b.WEP ||
-           a.PSK != b.PSK;
+    bool ok = true;
+    ForEachParamGroup([&](const auto& g) { ok = ok && WriteOrderCoversSentFields(g); });
+    return ok;
 }
-
-bool DtimChanged(const DeviceParams& e, const DeviceParams& r)
-{
-    const auto& a = e.DTIM;
-    const auto& b = r.DTIM;
-    return a.FORM != b.FORM || ZoneChanged(a.ZONE, b.ZONE) || a.DIFF != b.DIFF ||
-           a.DST != b.DST || a.SYNC != b.SYNC || e.NSRV.SNTP1 != r.NSRV.SNTP1;
-}
-
-bool EncdChanged(const DeviceParams& e, const DeviceParams& r)
-{
-    return e.ENCD.MAIL != r.ENCD.MAIL || e.ENCD.FTP != r.ENCD.FTP;
-}
-
-bool CurpChanged(const DeviceParams& e, const DeviceParams& r)
-{
-    const auto& a = e.CURP;
-    const auto& b = r.CURP;
-    return a.ENABLE != b.ENABLE || a.ROUTE != b.ROUTE || a.INT != b.INT || a.SBJ != b.SBJ ||
-           a.TO1 != b.TO1 || a.ATTACH != b.ATTACH || a.DIR != b.DIR || a.FNAME != b.FNAME ||
-           a.BIND != b.BIND;
-}
-
-bool WarpChanged(const DeviceParams& e, const DeviceParams& r)
-{
-    const auto& a = e.WARP;
-    const auto& b = r.WARP;
-    return a.ENABLE != b.ENABLE || a.ROUTE != b.ROUTE || a.SBJ != b.SBJ || a.BODY != b.BODY ||
-           a.TO1 != b.TO1 || a.TO2 != b.TO2 || a.TO3 != b.TO3 || a.TO4 != b.TO4 ||
-           a.CHEN != b.CHEN || a.HI1 != b.HI1 || a.LO1 != b.LO1 || a.TM1 != b.TM1 ||
-           a.HI2 != b.HI2 || a.LO2 != b.LO2 || a.TM2 != b.TM2;
-}
-
-bool SucpChanged(const DeviceParams& e, const DeviceParams& r)
-{
-    const auto& a = e.SUCP;
-    const auto& b = r.SUCP;
-    return a.ENABLE != b.ENABLE || a.ROUTE != b.ROUTE || a.EVT1 != b.EVT1 ||
-           a.EVT2 != b.EVT2 || a.EVT3 != b.EVT3 || a.EVT4 != b.EVT4 || a.EVT5 != b.EVT5 ||
-           a.EVT6 != b.EVT6 || a.EVT7 != b.EVT7 || a.EVT8 != b.EVT8 || a.SBJ != b.SBJ ||
-           a.TO1 != b.TO1 || a.ATTACH != b.ATTACH || a.DIR != b.DIR || a.FNAME != b.FNAME;
-}
-
-bool GrppChanged(const DeviceParams& e, const DeviceParams& r)
-{
-    return e.GRPP.NAME != r.GRPP.NAME || e.GRPP.NUM != r.GRPP.NUM || e.GRPP.SER != r.GRPP.SER;
-}
-
-bool WebpChanged(const DeviceParams& e, const DeviceParams& r)
-{
-    return e.WEBP.TITLE != r.WEBP.TITLE || e.WEBP.DESC != r.WEBP.DESC ||
-           e.WEBP.INT != r.WEBP.INT;
-}
-
-bool BlocChanged(const DeviceParams& e, const DeviceParams& r)
-{
-    return e.BLOC != r.BLOC;
-}
-
-bool DispChanged(const DeviceParams& e, const DeviceParams& r)
-{
-    return e.DISP != r.DISP;
-}
-
-struct GroupCheck {
-    std::u16string_view name;
-    bool (*changed)(const DeviceParams&, const DeviceParams&);
-};
-
-constexpr GroupCheck kGroupChecks[] = {
-    {u"WUINF", UinfChanged}, {u"WNSRV", NsrvChanged}, {u"WNETP", NetpChanged},
-    {u"WWLAN", WlanChanged}, {u"WDTIM", DtimChanged}, {u"WENCD", EncdChanged},
-    {u"WCURP", CurpChanged}, {u"WWARP", WarpChanged}, {u"WSUCP", SucpChanged},
-    {u"WGRPP", GrppChanged}, {u"WWEBP", WebpChanged}, {u"WBLOC", BlocChanged},
-    {u"WDISP", DispChanged},
-};
+static_assert(WriteOrdersValid());
 
 // "dd" at pos as a number, or -1 when a character is not a digit.
 int Digits(std::u16string_view s, std::size_t pos, std::size_t count)
@@ -152,11 +100,12 @@ int DaysInMonth(int year, int month)
 
 int IsGroupChanged(const ParamsPair& pair, std::u16string_view wcmd)
 {
-    for (const auto& g : kGroupChecks) {
-        if (g.name == wcmd)
-            return g.changed(pair.edit, pair.recv) ? 1 : 0;
-    }
-    return 0;
+    int result = 0;
+    ForEachParamGroup([&](const auto& g) {
+        if (!g.write.empty() && g.write == wcmd)
+            result = GroupChanged(g, pair.edit, pair.recv) ? 1 : 0;
+    });
+    return result;
 }
 
 int64_t DeviceClockAt(const DeviceParams& edit, int64_t now)

@@ -1,9 +1,11 @@
 #include "store/SettingsExport.h"
 
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <string_view>
 
+#include "model/ParamFields.h"
 #include "platform/AtomicFile.h"
 #include "platform/Cp932.h"
 #include "platform/StringTable.h"
@@ -78,107 +80,82 @@ private:
     std::string m_out;
 };
 
-// The key lines of one transport: R is what was read, W the working copy.
+// Lines of the export that no protocol field of their own backs, at their
+// place among the fields' lines; R is what was read, W the working copy.
+struct ExtraLine {
+    int rank;
+    void (*write)(CSettingsText&, const DeviceParams& R, const DeviceParams& W);
+};
+
+constexpr ExtraLine kExtraLines[] = {
+    // Recording has no as-received copy of its own.
+    {84, [](CSettingsText& t, const DeviceParams&, const DeviceParams& W) {
+         t.Int(u"RecIntval", W.m_nRecInterval);
+     }},
+    // The same text again: no field of its own.
+    {92, [](CSettingsText& t, const DeviceParams& R, const DeviceParams&) {
+         t.Str(u"ZeluSerial", R.UINF.LOG);
+     }},
+    {94, [](CSettingsText& t, const DeviceParams&, const DeviceParams& W) {
+         t.Hex(u"Ch2Unit", W.m_byCh2Unit, 2);
+     }},
+};
+constexpr int kLastRank = 94;
+
+// Every line from 1 to the last has exactly one source.
+constexpr bool RanksCoverEveryLineOnce()
+{
+    std::array<int, kLastRank + 1> uses{};
+    bool inRange = true;
+    auto use = [&](int rank) {
+        if (rank < 0 || rank > kLastRank)
+            inRange = false;
+        else
+            ++uses[static_cast<std::size_t>(rank)];
+    };
+    ForEachParamGroup([&](const auto& g) {
+        for (const auto& f : g.fields)
+            if (f.exportRank != 0)
+                use(f.exportRank);
+    });
+    for (const auto& x : kExtraLines)
+        use(x.rank);
+    for (int rank = 1; rank <= kLastRank; ++rank)
+        if (uses[static_cast<std::size_t>(rank)] != 1)
+            return false;
+    return inRange;
+}
+static_assert(RanksCoverEveryLineOnce());
+
+template <class G>
+void ExportField(CSettingsText& t, const ParamField<G>& f, const G& g)
+{
+    switch (f.kind) {
+    case FieldKind::Text:
+        t.Str(f.exportLabel, g.*f.text);
+        break;
+    case FieldKind::Int:
+        t.Int(f.exportLabel, g.*f.num);
+        break;
+    case FieldKind::Hex:
+        t.Hex(f.exportLabel, g.*f.hex, 8);
+        break;
+    }
+}
+
+// The key lines of one transport, in their fixed order; passwords and keys
+// have no line.
 void WriteBlock(CSettingsText& t, const DeviceParams& R, const DeviceParams& W) {
-    t.Str(u"DevName", R.UINF.NAME);
-    t.Str(u"Explan", R.UINF.DESC);
-    t.Str(u"Ch1Name", R.UINF.CH1);
-    t.Str(u"Ch2Name", R.UINF.CH2);
-    t.Str(u"BrTitle", R.WEBP.TITLE);
-    t.Str(u"GrTitle", R.WEBP.DESC);
-    t.Int(u"GrIntval", R.WEBP.INT);
-    t.Int(u"LockPow", R.BLOC.POW);
-    t.Int(u"DspUnit", W.DISP.TEMP);
-    t.Int(u"Lcd", R.DISP.MODE);
-    t.Int(u"DHCP", R.NETP.DHCP);
-    t.Str(u"IpAddr", R.NETP.IP);
-    t.Str(u"NetMask", R.NETP.MASK);
-    t.Str(u"Gateway", R.NETP.GW);
-    t.Str(u"DNS1", R.NETP.DNS1);
-    t.Str(u"DNS2", R.NETP.DNS2);
-    t.Int(u"AppPort", R.NSRV.SOCPT);
-    t.Int(u"HttpPort", R.NSRV.HTTPPT);
-    t.Int(u"WLanCh", R.WLAN.CH);
-    t.Str(u"WLanSSID", R.WLAN.SSID);
-    t.Int(u"WLanSecu", R.WLAN.SEC);
-    t.Str(u"Time", R.DTIM.DTIME);
-    t.Str(u"TimeZone", R.DTIM.ZONE);
-    t.Str(u"DayLight", R.DTIM.DST);
-    t.Int(u"TimeFormat", R.DTIM.FORM);
-    t.Str(u"TimeDiff", R.DTIM.DIFF);
-    t.Int(u"SNTP", R.DTIM.SYNC);
-    t.Str(u"SNTPSrv", R.NSRV.SNTP1);
-    t.Str(u"Bias", R.DTIM.BIAS);
-    // Current values.
-    t.Int(u"CurrentOn", R.CURP.ENABLE);
-    t.Int(u"Intval", R.CURP.INT);
-    t.Int(u"SendType", R.CURP.ROUTE);
-    t.Str(u"FtpFile", R.CURP.FNAME);
-    t.Str(u"FtpDest", R.CURP.DIR);
-    t.Str(u"MailAddr", R.CURP.TO1);
-    t.Str(u"MailSubje", R.CURP.SBJ);
-    t.Int(u"MailAtcOn", R.CURP.BIND);
-    t.Str(u"MailAttach", R.CURP.ATTACH);
-    // Alarm.
-    t.Int(u"AlarmOn", R.WARP.ENABLE);
-    t.Int(u"Route", R.WARP.ROUTE);
-    t.Int(u"Switch", R.WARP.CHEN);
-    t.Int(u"Ch1Upper", R.WARP.HI1);
-    t.Int(u"Ch1Lower", R.WARP.LO1);
-    t.Int(u"Ch2Upper", R.WARP.HI2);
-    t.Int(u"Ch2Lower", R.WARP.LO2);
-    t.Int(u"Ch1JdgTime", R.WARP.TM1);
-    t.Int(u"Ch2JdgTime", R.WARP.TM2);
-    t.Str(u"Recip1", R.WARP.TO1);
-    t.Str(u"Recip2", R.WARP.TO2);
-    t.Str(u"Recip3", R.WARP.TO3);
-    t.Str(u"Recip4", R.WARP.TO4);
-    t.Str(u"Subject", R.WARP.SBJ);
-    t.Str(u"Comment", R.WARP.BODY);
-    // Recorded-data sending: the same keys as the current values, on purpose.
-    t.Int(u"RecSOn", R.SUCP.ENABLE);
-    t.Str(u"SendTime1", R.SUCP.EVT1);
-    t.Str(u"SendTime2", R.SUCP.EVT2);
-    t.Str(u"SendTime3", R.SUCP.EVT3);
-    t.Str(u"SendTime4", R.SUCP.EVT4);
-    t.Str(u"SendTime5", R.SUCP.EVT5);
-    t.Str(u"SendTime6", R.SUCP.EVT6);
-    t.Str(u"SendTime7", R.SUCP.EVT7);
-    t.Str(u"SendTime8", R.SUCP.EVT8);
-    t.Int(u"SendType", R.SUCP.ROUTE);
-    t.Str(u"FtpFile", R.SUCP.FNAME);
-    t.Str(u"FtpDest", R.SUCP.DIR);
-    t.Str(u"MailAddr", R.SUCP.TO1);
-    t.Str(u"MailSubje", R.SUCP.SBJ);
-    t.Str(u"MailFile", R.SUCP.ATTACH);
-    // Servers; their passwords are left out.
-    t.Str(u"SmtpSrv", R.NSRV.SMTPSV);
-    t.Int(u"SmtpPort", R.NSRV.SMTPPT);
-    t.Str(u"SenderNm", R.NSRV.DESCF);
-    t.Str(u"Sender", R.NSRV.FROM);
-    t.Int(u"Encode", R.ENCD.MAIL);
-    t.Int(u"SmtpAuth", R.NSRV.AUTHEN);
-    t.Str(u"SmtpAuID", R.NSRV.AUTHID);
-    t.Int(u"PbstAuth", R.NSRV.BEFORE);
-    t.Str(u"PopSrv", R.NSRV.POPSV);
-    t.Str(u"PbstID", R.NSRV.POPID);
-    t.Str(u"FtpSrv", R.NSRV.FTPSV);
-    t.Str(u"FtpID", R.NSRV.FTPID);
-    t.Int(u"FtpPort", R.NSRV.FTPPT);
-    t.Int(u"Encode", R.ENCD.FTP);
-    t.Int(u"Pasv", R.NSRV.PASV);
-    // Recording and adjustment have no as-received copy of their own.
-    t.Int(u"RecIntval", W.m_nRecInterval);
-    t.Int(u"Ch1Grad", W.ADJP.A1);
-    t.Int(u"Ch1Itcpt", W.ADJP.B1);
-    t.Int(u"Ch2Grad", W.ADJP.A2);
-    t.Int(u"Ch2Itcpt", W.ADJP.B2);
-    t.Str(u"FirmVer", R.UINF.FWV);
-    t.Str(u"NetVer", R.UINF.NETV);
-    t.Str(u"ZeluVer", R.UINF.LOG);
-    t.Str(u"ZeluSerial", R.UINF.LOG);  // the same text again: no field of its own
-    t.Hex(u"Serial", R.UINF.SER, 8);
-    t.Hex(u"Ch2Unit", W.m_byCh2Unit, 2);
+    for (int rank = 1; rank <= kLastRank; ++rank) {
+        ForEachParamGroup([&](const auto& g) {
+            for (const auto& f : g.fields)
+                if (f.exportRank == rank)
+                    ExportField(t, f, (f.exportWorking ? W : R).*g.member);
+        });
+        for (const auto& x : kExtraLines)
+            if (x.rank == rank)
+                x.write(t, R, W);
+    }
 }
 
 }  // namespace
