@@ -157,6 +157,16 @@ protected:
         Pump();
     }
     CSettingsSheet* BasicSheet(int transport) { return tree->Tab(transport)->FuncSheet()->Page(FUNC_BASE)->Sheet(); }
+    // Reads the simulated USB device into the pages through the view.
+    void ReadUsbDevice(commtest::SimDevice& dev) {
+        SetAddressListFile(home.Path() / "AddrList.dat");
+        std::filesystem::create_directories(GetSettingsTextPath().parent_path());
+        ASSERT_TRUE(dev.Start());
+        SetUiPump([] { wxTheApp->ProcessPendingEvents(); });
+        ASSERT_EQ(view.CheckUsbConnection(0), 1);
+        view.UsbRcvAll();
+        SetUiPump({});
+    }
 };
 
 TEST_F(GuiPages, TreeBuildsTheUsbSideWithItsFunctionPagesAndSheets) {
@@ -289,14 +299,9 @@ TEST_F(GuiPages, FunctionPagesCarryTheShownPageCodeAndTheSendTestHoldsItsPage) {
 }
 
 TEST_F(GuiPages, UsbReadAgainstTheSimulatorLoadsTheUsbPages) {
-    SetAddressListFile(home.Path() / "AddrList.dat");
-    std::filesystem::create_directories(GetSettingsTextPath().parent_path());
     commtest::SimDevice dev(devsim::Model::A1, false, ports.Path());
-    ASSERT_TRUE(dev.Start());
-    SetUiPump([] { wxTheApp->ProcessPendingEvents(); });
-    ASSERT_EQ(view.CheckUsbConnection(0), 1);
-    view.UsbRcvAll();
-    SetUiPump({});
+    ReadUsbDevice(dev);
+    ASSERT_FALSE(HasFatalFailure());
     for (int code = 0; code < CSettingsPageSet::kPageCount; ++code) EXPECT_TRUE(tree->Pages(0).IsLoaded(code)) << code;
     EXPECT_FALSE(tree->Pages(1).IsLoaded(PAGE_DEVICE));
     wxPGProperty* name = BasicSheet(kTransportUsb)->PageWnd(0)->PropertyOf(kName);
@@ -308,14 +313,9 @@ TEST_F(GuiPages, UsbReadAgainstTheSimulatorLoadsTheUsbPages) {
 // A page first chosen after a read, while an exchange runs, comes up
 // with the values read and its send button off, as one made at the start.
 TEST_F(GuiPages, APageFirstChosenLaterShowsTheReadValuesAndTheIdleState) {
-    SetAddressListFile(home.Path() / "AddrList.dat");
-    std::filesystem::create_directories(GetSettingsTextPath().parent_path());
     commtest::SimDevice dev(devsim::Model::A1, false, ports.Path());
-    ASSERT_TRUE(dev.Start());
-    SetUiPump([] { wxTheApp->ProcessPendingEvents(); });
-    ASSERT_EQ(view.CheckUsbConnection(0), 1);
-    view.UsbRcvAll();
-    SetUiPump({});
+    ReadUsbDevice(dev);
+    ASSERT_FALSE(HasFatalFailure());
     CSettingsSheet* basic = BasicSheet(kTransportUsb);
     ASSERT_EQ(basic->PageCount(), 7u);
     EXPECT_EQ(basic->MadePageWnd(1), nullptr);
