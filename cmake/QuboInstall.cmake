@@ -9,15 +9,34 @@ set(QUBO_PROGRAM_DIR "lib/qubo" CACHE STRING "Program folder below the install p
 set(QUBO_USB_VID "1209" CACHE STRING "USB vendor id of the family (hex) for the udev rule")
 set(QUBO_USB_PID "0001" CACHE STRING "USB product id of the family (hex) for the udev rule")
 
-# The installed programs load the two libraries from their own folder.
+# The installed programs load the two libraries from their own folder. Each
+# file is linked with the search path it keeps: were CMake to rewrite it at
+# install, the build tree's path would carry padding and a trailing empty
+# entry, and an empty entry makes the loader search the current directory.
+set(_qubo_lib_dirs "")
+foreach(lib NvVexaComm NvUdpSearch)
+  if(TARGET ${lib})
+    get_target_property(_dir ${lib} BINARY_DIR)
+    list(APPEND _qubo_lib_dirs "${_dir}")
+  endif()
+endforeach()
 foreach(target Qubo_ZodozozUvo NvLauncher NvVexaComm NvUdpSearch)
   if(TARGET ${target})
-    set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN")
+    set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN" BUILD_WITH_INSTALL_RPATH ON)
     install(TARGETS ${target}
       RUNTIME DESTINATION ${QUBO_PROGRAM_DIR} COMPONENT qubo
       LIBRARY DESTINATION ${QUBO_PROGRAM_DIR} COMPONENT qubo)
   endif()
 endforeach()
+# The utility finds the libraries in their build folders until it is installed.
+if(TARGET Qubo_ZodozozUvo AND _qubo_lib_dirs)
+  list(JOIN _qubo_lib_dirs ":" _qubo_build_rpath)
+  set_target_properties(Qubo_ZodozozUvo PROPERTIES INSTALL_RPATH "${_qubo_build_rpath}")
+  install(CODE "
+    file(RPATH_CHANGE FILE \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${QUBO_PROGRAM_DIR}/Qubo_ZodozozUvo\"
+         OLD_RPATH \"${_qubo_build_rpath}\" NEW_RPATH \"\$ORIGIN\")
+    " COMPONENT qubo)
+endif()
 
 if(QUBO_BUILD_GUI)
   foreach(program Qubo_ZodozozUvo NvLauncher)

@@ -102,37 +102,63 @@ CSettingsSheet::CSettingsSheet(wxWindow* parent, CSettingsPageSet& pages, const 
     GetListView()->SetSize(wxSize(nav, -1));
     for (int code : codes) {
         CSettingsPageModel& model = pages.Page(code);
-        auto* wnd = CreateSettingsPageWnd(this, model);
+        auto* frame = new wxPanel(this, wxID_ANY);
+        frame->SetSizer(new wxBoxSizer(wxVERTICAL));
+        if (g_fontApp.IsOk()) frame->SetFont(g_fontApp);
         // The page size of the templates (451 x 302 dialog units).
-        wnd->SetMinSize(wnd->ConvertDialogToPixels(wxSize(451, 302)));
-        m_wnds.push_back(wnd);
-        AddPage(wnd, ToWxString(model.Caption()), m_wnds.size() == 1);
+        frame->SetMinSize(frame->ConvertDialogToPixels(wxSize(451, 302)));
+        m_models.push_back(&model);
+        m_frames.push_back(frame);
+        m_wnds.push_back(nullptr);
+        AddPage(frame, ToWxString(model.Caption()), m_wnds.size() == 1);
     }
+    // The first page is the one on view.
+    if (!m_wnds.empty()) PageWnd(0);
     // As tall as a page before the first layout: a resize scrolls the selected
     // row into view, which in a list one row high means scrolling a list the
     // toolkit has not set up yet.
-    if (!m_wnds.empty()) GetListView()->SetSize(wxSize(nav, m_wnds.front()->GetMinSize().y));
+    if (!m_frames.empty()) GetListView()->SetSize(wxSize(nav, m_frames.front()->GetMinSize().y));
     SetFontDeep(this);
-    // Every page is made and activated once, so that each is shown from now on.
+    // Every page is activated once, so that each is shown from now on.
     for (size_t i = 0; i < m_wnds.size(); ++i) {
         ChangeSelection(i);
-        m_wnds[i]->Model().OnInitDialog();
-        m_wnds[i]->Model().OnSetActive();
+        m_models[i]->OnInitDialog();
+        m_models[i]->OnSetActive();
         if (i == 0 && measureFrameWidth) g_nFrameFixedWidth = m_wnds[0]->GetMinSize().GetWidth();
     }
     if (!m_wnds.empty()) {
         ChangeSelection(0);
-        m_wnds[0]->Model().OnSetActive();
+        m_models[0]->OnSetActive();
     }
     Bind(wxEVT_LISTBOOK_PAGE_CHANGING, &CSettingsSheet::OnChanging, this);
     Bind(wxEVT_LISTBOOK_PAGE_CHANGED, &CSettingsSheet::OnChanged, this);
     Bind(wxEVT_CHAR_HOOK, &OnAltKey);
 }
 
+CSettingsPageWnd* CSettingsSheet::PageWnd(size_t i) {
+    if (!m_wnds.at(i)) {
+        wxPanel* frame = m_frames[i];
+        auto* wnd = CreateSettingsPageWnd(frame, *m_models[i]);
+        wnd->SetMinSize(frame->GetMinSize());
+        frame->GetSizer()->Add(wnd, 1, wxEXPAND);
+        SetFontDeep(wnd);
+        m_wnds[i] = wnd;
+        if (!m_bActionsEnabled && m_models[i]->m_nShown) wnd->EnableActions(false);
+        frame->Layout();
+    }
+    return m_wnds[i];
+}
+
+void CSettingsSheet::EnableActions(bool enable) {
+    m_bActionsEnabled = enable;
+    for (size_t i = 0; i < m_wnds.size(); ++i)
+        if (m_wnds[i] && m_models[i]->m_nShown) m_wnds[i]->EnableActions(enable);
+}
+
 void CSettingsSheet::OnChanging(wxBookCtrlEvent& event) {
     if (event.GetEventObject() != this) return event.Skip();
     const int old = event.GetOldSelection();
-    if (old >= 0 && static_cast<size_t>(old) < m_wnds.size() && !m_wnds[static_cast<size_t>(old)]->Model().OnKillActive()) {
+    if (old >= 0 && static_cast<size_t>(old) < m_wnds.size() && !m_models[static_cast<size_t>(old)]->OnKillActive()) {
         event.Veto();
         return;
     }
@@ -142,7 +168,10 @@ void CSettingsSheet::OnChanging(wxBookCtrlEvent& event) {
 void CSettingsSheet::OnChanged(wxBookCtrlEvent& event) {
     if (event.GetEventObject() != this) return event.Skip();
     const int sel = event.GetSelection();
-    if (sel >= 0 && static_cast<size_t>(sel) < m_wnds.size()) m_wnds[static_cast<size_t>(sel)]->Model().OnSetActive();
+    if (sel >= 0 && static_cast<size_t>(sel) < m_wnds.size()) {
+        PageWnd(static_cast<size_t>(sel));
+        m_models[static_cast<size_t>(sel)]->OnSetActive();
+    }
     event.Skip();
 }
 
@@ -486,9 +515,7 @@ void CSheetSettings::EnablePages(bool enable, bool bothSides) {
         CFuncSheet* fs = Tab(t)->FuncSheet();
         if (!fs) continue;
         for (int func = 0; func < FUNC_COUNT; ++func) {
-            CSettingsSheet* sheet = fs->Page(func)->Sheet();
-            for (size_t i = 0; i < sheet->PageCount(); ++i)
-                if (sheet->PageWnd(i)->Model().m_nShown) sheet->PageWnd(i)->EnableActions(enable);
+            fs->Page(func)->Sheet()->EnableActions(enable);
         }
     }
 }
@@ -504,7 +531,8 @@ void CSheetSettings::LockSheets(int transport, bool lock) {
         for (int func = 0; func < FUNC_COUNT; ++func) {
             CSettingsSheet* sheet = fs->Page(func)->Sheet();
             for (size_t i = 0; i < sheet->PageCount(); ++i)
-                if (CBasePGCtrl* grid = sheet->PageWnd(i)->Grid(); grid && grid->GetEditorControl())
+                if (CBasePGCtrl* grid = sheet->MadePageWnd(i) ? sheet->MadePageWnd(i)->Grid() : nullptr;
+                    grid && grid->GetEditorControl())
                     grid->CommitChangesFromEditor();
         }
     m_bLocked[transport == kTransportLan ? 1 : 0] = lock;
@@ -523,7 +551,8 @@ void CSheetSettings::ApplySheetStates(int transport) {
     for (int func = 0; func < FUNC_COUNT; ++func) {
         CSettingsSheet* sheet = fs->Page(func)->Sheet();
         bool ownExchange = false;
-        for (size_t i = 0; i < sheet->PageCount(); ++i) ownExchange = ownExchange || sheet->PageWnd(i)->RunsOwnExchange();
+        for (size_t i = 0; i < sheet->PageCount(); ++i)
+            ownExchange = ownExchange || (sheet->MadePageWnd(i) && sheet->MadePageWnd(i)->RunsOwnExchange());
         const bool locked = m_bLocked[t] && !ownExchange;
         sheet->Enable(!locked && !(func == FUNC_BASE && m_bBasicOff[t]));
     }

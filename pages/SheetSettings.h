@@ -29,18 +29,28 @@ class CLogDsp;
 class ILogViewLink;
 class wxMenu;
 
-// A settings sheet: the pages in a list on the left.
+// A settings sheet: the pages in a list on the left. The list holds a frame
+// per page; a page's window is made in it when the page is first selected or
+// asked for, so that the start does not build grids nobody sees yet.
 class CSettingsSheet : public wxListbook {
 public:
     CSettingsSheet(wxWindow* parent, CSettingsPageSet& pages, const std::vector<int>& codes, bool measureFrameWidth);
-    CSettingsPageWnd* PageWnd(size_t i) { return m_wnds.at(i); }
+    // The page's window, made now if it was not yet.
+    CSettingsPageWnd* PageWnd(size_t i);
+    // The page's window if it was made, else nullptr.
+    CSettingsPageWnd* MadePageWnd(size_t i) const { return m_wnds.at(i); }
     size_t PageCount() const { return m_wnds.size(); }
+    // The send buttons of the shown pages, also of those made later.
+    void EnableActions(bool enable);
 
 private:
     void OnChanging(wxBookCtrlEvent& event);
     void OnChanged(wxBookCtrlEvent& event);
 
+    std::vector<CSettingsPageModel*> m_models;
+    std::vector<wxPanel*> m_frames;
     std::vector<CSettingsPageWnd*> m_wnds;
+    bool m_bActionsEnabled = true;
 };
 
 // One function page (basic settings, time, recording, send test).

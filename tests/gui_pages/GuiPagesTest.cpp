@@ -160,6 +160,16 @@ protected:
         Pump();
     }
     CSettingsSheet* BasicSheet(int transport) { return tree->Tab(transport)->FuncSheet()->Page(FUNC_BASE)->Sheet(); }
+    // Reads the simulated USB device into the pages through the view.
+    void ReadUsbDevice(commtest::SimDevice& dev) {
+        SetAddressListFile(home.Path() / "AddrList.dat");
+        std::filesystem::create_directories(GetSettingsTextPath().parent_path());
+        ASSERT_TRUE(dev.Start());
+        SetUiPump([] { wxTheApp->ProcessPendingEvents(); });
+        ASSERT_EQ(view.CheckUsbConnection(0), 1);
+        view.UsbRcvAll();
+        SetUiPump({});
+    }
 };
 
 TEST_F(GuiPages, TreeBuildsTheUsbSideWithItsFunctionPagesAndSheets) {
@@ -292,19 +302,49 @@ TEST_F(GuiPages, FunctionPagesCarryTheShownPageCodeAndTheSendTestHoldsItsPage) {
 }
 
 TEST_F(GuiPages, UsbReadAgainstTheSimulatorLoadsTheUsbPages) {
-    SetAddressListFile(home.Path() / "AddrList.dat");
-    std::filesystem::create_directories(GetSettingsTextPath().parent_path());
     commtest::SimDevice dev(devsim::Model::A1, false, ports.Path());
-    ASSERT_TRUE(dev.Start());
-    SetUiPump([] { wxTheApp->ProcessPendingEvents(); });
-    ASSERT_EQ(view.CheckUsbConnection(0), 1);
-    view.UsbRcvAll();
-    SetUiPump({});
+    ReadUsbDevice(dev);
+    ASSERT_FALSE(HasFatalFailure());
     for (int code = 0; code < CSettingsPageSet::kPageCount; ++code) EXPECT_TRUE(tree->Pages(0).IsLoaded(code)) << code;
     EXPECT_FALSE(tree->Pages(1).IsLoaded(PAGE_DEVICE));
     wxPGProperty* name = BasicSheet(kTransportUsb)->PageWnd(0)->PropertyOf(kName);
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(U8(name->GetValueAsString()), dev.Dev().Get("UINF.NAME").value_or("?"));
+    SetAddressListFile({});
+}
+
+// A page first chosen after a read, while an exchange runs, comes up
+// with the values read and its send button off, as one made at the start.
+TEST_F(GuiPages, APageFirstChosenLaterShowsTheReadValuesAndTheIdleState) {
+    commtest::SimDevice dev(devsim::Model::A1, false, ports.Path());
+    ReadUsbDevice(dev);
+    ASSERT_FALSE(HasFatalFailure());
+    CSettingsSheet* basic = BasicSheet(kTransportUsb);
+    ASSERT_EQ(basic->PageCount(), 7u);
+    EXPECT_EQ(basic->MadePageWnd(1), nullptr);
+    // As while an exchange runs.
+    g_bCommIdle = 0;
+    tree->EnablePages(false, true);
+    basic->SetSelection(1);
+    Pump();
+    CSettingsPageWnd* page = basic->MadePageWnd(1);
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->IsShownOnScreen());
+    EXPECT_EQ(page->Model().PageCode(), PAGE_NETWORK);
+    ASSERT_NE(page->SendButton(), nullptr);
+    EXPECT_FALSE(page->SendButton()->IsEnabled());
+    const auto& items = page->Model().Items();
+    ASSERT_FALSE(items.empty());
+    for (const CPageItem& item : items) {
+        wxPGProperty* p = page->PropertyOf(item.m_nId);
+        ASSERT_NE(p, nullptr) << item.m_nId;
+        if (const auto* text = std::get_if<std::u16string>(&item.m_value)) {
+            EXPECT_EQ(p->GetValueAsString(), ToWxString(*text)) << item.m_nId;
+        }
+    }
+    g_bCommIdle = 1;
+    tree->EnablePages(true, true);
+    EXPECT_TRUE(page->SendButton()->IsEnabled());
     SetAddressListFile({});
 }
 

@@ -19,6 +19,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -117,6 +118,21 @@ bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit)
         std::this_thread::sleep_for(20ms);
     }
     return true;
+}
+
+// The library search path a file names (RUNPATH, else RPATH); nullopt when it names none.
+std::optional<std::string> SearchPathOf(const fs::path& file, const fs::path& log) {
+    const Ran ran = RunProgram({"readelf", "-d", file.string()}, log);
+    EXPECT_EQ(ran.status, 0) << ran.output;
+    for (const char* tag : {"(RUNPATH)", "(RPATH)"}) {
+        const size_t at = ran.output.find(tag);
+        if (at == std::string::npos) continue;
+        const size_t open = ran.output.find('[', at);
+        const size_t close = open == std::string::npos ? open : ran.output.find(']', open);
+        if (close == std::string::npos) continue;
+        return ran.output.substr(open + 1, close - open - 1);
+    }
+    return std::nullopt;
 }
 
 class InstallTest : public ::testing::Test {
@@ -250,6 +266,30 @@ TEST_F(InstallTest, ThePrefixHoldsTheProgramsBesideTheirLibrariesAndTheUtilityRu
     for (const auto& e : fs::recursive_directory_iterator(prefix))
         EXPECT_EQ(e.path().filename().string().find("devsim"), std::string::npos) << e.path();
     RunInstalledUtility(prefix);
+}
+
+// An empty entry in a search path stands for the current directory: no file
+// of the build or of the installation may name one.
+TEST_F(InstallTest, NoProgramOrLibrarySearchesTheCurrentDirectoryForLibraries) {
+    const fs::path prefix = InstallIntoPrefix();
+    ASSERT_FALSE(HasFailure());
+    const std::vector<std::pair<fs::path, fs::path>> files = {
+        {kBuild / "app" / "Qubo_ZodozozUvo", prefix / kProgramDir / "Qubo_ZodozozUvo"},
+        {kBuild / "launcher" / "NvLauncher", prefix / kProgramDir / "NvLauncher"},
+        {kBuild / "vexacomm" / "libNvVexaComm.so", prefix / kProgramDir / "libNvVexaComm.so"},
+        {kBuild / "udpsearch" / "libNvUdpSearch.so", prefix / kProgramDir / "libNvUdpSearch.so"},
+    };
+    for (const auto& [built, installed] : files) {
+        ASSERT_TRUE(fs::is_regular_file(built)) << built;
+        if (const auto path = SearchPathOf(built, work / "readelf.log")) {
+            std::vector<std::string> entries;
+            std::stringstream in(*path + ":");
+            for (std::string e; std::getline(in, e, ':');) entries.push_back(e);
+            EXPECT_EQ(std::count(entries.begin(), entries.end(), std::string()), 0) << built << ": [" << *path << "]";
+        }
+        // Installed, each looks in its own folder and nowhere else.
+        EXPECT_EQ(SearchPathOf(installed, work / "readelf.log").value_or("(none)"), "$ORIGIN") << installed;
+    }
 }
 
 TEST_F(InstallTest, ThePackageHoldsTheProductWithItsDesktopEntriesAndUdevRule) {
