@@ -66,6 +66,7 @@ public:
     void SetStatusText(std::u16string_view) override {}
     void EnablePages(bool, bool) override {}
     void EnableBasicSheet(int, bool) override {}
+    void LockSettingsSheets(int, bool) override {}
     void StartTimer(int id, int) override { armed.insert(id); }
     void ShowWaitBox(std::u16string_view) override { waitBoxVisible = true; }
     bool IsWaitBoxVisible() override { return waitBoxVisible; }
