@@ -394,6 +394,17 @@ int CSetCurTime::SendTimeSettings() {
     return 1;
 }
 
+void CSetCurTime::CommitDeviceBaseline() {
+    if (!m_pDoc || (m_nTransport != kTransportUsb && m_nTransport != kTransportLan)) return;
+    const DeviceParams& device = m_nTransport == kTransportUsb ? m_pDoc->m_usbRecv : m_pDoc->m_lanRecv;
+    DeviceParams edited = device;
+    StoreValues(edited);
+    LoadValues(device, device);
+    CommitBaseline();
+    LoadValues(edited, edited);
+    ClearModified();
+}
+
 void CSetCurTime::OnFollowUpTick() {
     if (m_pClockView) m_pClockView->StopFollowUpTimer();
     SetIdle(false);

@@ -115,6 +115,9 @@ public:
 
     // After the page's own clock reads: the clock text and the pickers follow the device clock.
     void TakeDeviceClock();
+    // After a send of the basic settings, which does not send this page's
+    // edits: the device's values become the baselines and the marks follow them.
+    void CommitDeviceBaseline();
 
 protected:
     void LoadValues(const DeviceParams& edit, const DeviceParams& recv) override;

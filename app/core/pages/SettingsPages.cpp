@@ -81,6 +81,12 @@ void CSettingsPageSet::ClearModified() {
 void CSettingsPageSet::CommitBaseline() {
     for (int code = 0; code < kPageCount; ++code) {
         CSettingsPageModel& p = Page(code);
-        if (code == PAGE_DEVICE ? p.m_nLoaded != 0 : p.m_nShown != 0) p.CommitBaseline();
+        if (code == PAGE_DEVICE ? p.m_nLoaded != 0 : p.m_nShown != 0) {
+            // The clock page's edits go with its own send: its baselines are what the device holds.
+            if (auto* clock = code == PAGE_CLOCK ? dynamic_cast<CSetCurTime*>(&p) : nullptr)
+                clock->CommitDeviceBaseline();
+            else
+                p.CommitBaseline();
+        }
     }
 }

@@ -1,0 +1,81 @@
+// Edits on the clock page that its own send button has not sent survive a
+// send from the basic-settings sheet: that send does not carry them, so they
+// stay marked, the quit check still warns, and later edits are marked against
+// what the device holds.
+
+#include <algorithm>
+
+#include "tests/pageset/PageSetRig.h"
+
+namespace pagesettest {
+namespace {
+
+using devsim::Model;
+
+class ClockMarkTest : public PageSetTest, public ::testing::WithParamInterface<bool> {
+protected:
+    bool lanSide() const { return GetParam(); }
+    CSetCurTime& Clock() { return static_cast<CSetCurTime&>(Set(lanSide()).Page(PAGE_CLOCK)); }
+    int Mark(int id) {
+        const CPageItem* item = Clock().FindItem(id);
+        return item ? item->m_nChangeMark : -99;
+    }
+    // The quit check asks, and the user keeps the program open.
+    bool QuitWarns() {
+        host.questions.clear();
+        host.answers = {false, false};
+        const int closed = view.ConfirmClose();
+        host.answers.clear();
+        return closed == 0 && !host.questions.empty();
+    }
+};
+
+TEST_P(ClockMarkTest, BasicSendKeepsUnsentClockEditsMarked) {
+    CSettingsPageSet& pages = Set(lanSide());
+    Show(pages, PAGE_DEVICE);
+    Show(pages, PAGE_CLOCK);
+    auto dev = Plug(Model::A2, lanSide(), {{"UINF.NAME", "Cellar"}});
+    dev->Dev().SetStatusOverride("STATE", {"1"});  // no restart after the send
+    ASSERT_TRUE(Read(*dev, lanSide()));
+    ASSERT_NE(Clock().FindItem(CSetCurTime::ITEM_FORM), nullptr);
+    const int32_t asRead = Clock().DateFormat();
+    const int32_t edited = (asRead + 1) % 6, other = (asRead + 2) % 6;
+    const std::string deviceForm = dev->Dev().Get("DTIM.FORM").value_or("?");
+
+    // A clock-page edit left unsent, then a device-page edit sent from the basic sheet.
+    ASSERT_EQ(Clock().OnPropertyChanged(CSetCurTime::ITEM_FORM, int32_t{edited}), 1);
+    pages.Page(PAGE_DEVICE).OnPropertyChanged(CSetGeneral::kName, std::u16string(u"Attic"));
+    site.SetTransport(Transport(lanSide()));
+    site.PageCode(Transport(lanSide())) = PAGE_DEVICE;
+    dev->ClearLog();
+    view.OnSendSettings();
+
+    ASSERT_EQ(host.messages, std::vector<std::string>{Res(3008)});
+    EXPECT_EQ(dev->Dev().Get("UINF.NAME").value_or("?"), "Attic");
+    const auto cmds = dev->Commands();
+    EXPECT_EQ(std::count(cmds.begin(), cmds.end(), "WDTIM"), 0);
+    EXPECT_EQ(dev->Dev().Get("DTIM.FORM").value_or("?"), deviceForm);
+
+    // Still the user's value, still marked, still unsent.
+    const CPageItem* form = Clock().FindItem(CSetCurTime::ITEM_FORM);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->m_value, PageValue{edited});
+    EXPECT_EQ(Mark(CSetCurTime::ITEM_FORM), 1);
+    EXPECT_EQ(view.HasUnsentSettings(Transport(lanSide())), UNSENT_CLOCK);
+    EXPECT_TRUE(QuitWarns());
+
+    // Another value and back to the unsent one: still not what the device holds.
+    Clock().OnPropertyChanged(CSetCurTime::ITEM_FORM, int32_t{other});
+    EXPECT_EQ(Clock().OnPropertyChanged(CSetCurTime::ITEM_FORM, int32_t{edited}), 1);
+    EXPECT_EQ(view.HasUnsentSettings(Transport(lanSide())), UNSENT_CLOCK);
+    EXPECT_TRUE(QuitWarns());
+    // Back to the device's own value: nothing is left to send.
+    EXPECT_EQ(Clock().OnPropertyChanged(CSetCurTime::ITEM_FORM, int32_t{asRead}), 0);
+    EXPECT_EQ(view.HasUnsentSettings(Transport(lanSide())), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, ClockMarkTest, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "Lan" : "Usb"); });
+
+}  // namespace
+}  // namespace pagesettest
