@@ -440,26 +440,21 @@ void CQuboViewComm::LanRestartAndWait() {
     LanWaitReboot(m_strLanAddress, m_nLanPort, m_strLanPassword);
 }
 
-namespace {
-
-// A list file that is not a proper list is left alone; the user hears of it.
-void TellIfNotUpdated(ICommHost& host, int mergeResult) {
-    if (mergeResult == ADDRLIST_NOT_UPDATED) host.ShowMessage(AddressListNotUpdatedMessage(), MessageIcon::Warning);
+void CQuboViewComm::TellIfAddressListNotUpdated(int storeResult) {
+    if (storeResult == ADDRLIST_NOT_UPDATED) m_host.ShowMessage(AddressListNotUpdatedMessage(), MessageIcon::Warning);
 }
-
-}  // namespace
 
 void CQuboViewComm::UsbStoreAddressEntry(int bDhcp) {
     bool appended = false;
-    TellIfNotUpdated(m_host, MergeAddressEntry(bDhcp, MakeUsbAddressEntry(m_doc.m_usbEdit), &appended));
+    TellIfAddressListNotUpdated(MergeAddressEntry(bDhcp, MakeUsbAddressEntry(m_doc.m_usbEdit), &appended));
     if (appended) m_host.SetSearchPending();
     m_host.RefreshAddressLists();
 }
 
 void CQuboViewComm::LanStoreAddressEntry() {
     bool appended = false;
-    TellIfNotUpdated(m_host,
-                     MergeAddressEntry(0, MakeLanAddressEntry(m_doc.m_lanEdit, m_strLanAddress, m_nLanPort), &appended));
+    TellIfAddressListNotUpdated(
+        MergeAddressEntry(0, MakeLanAddressEntry(m_doc.m_lanEdit, m_strLanAddress, m_nLanPort), &appended));
     if (appended) m_host.SetSearchPending();
     m_host.RefreshAddressLists();
 }

@@ -201,6 +201,9 @@ public:
                        std::u16string_view password);
 
 protected:
+    // A list file that is not a proper list is left alone; the user hears of it.
+    void TellIfAddressListNotUpdated(int storeResult);
+
     ICommHost& m_host;
     CQuboDocData& m_doc;
 

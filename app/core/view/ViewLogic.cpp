@@ -188,8 +188,7 @@ void CQuboViewLogic::OnFactoryReset() {
     g_bCommIdle = 1;
     m_view.EnablePages(true, true);
     if (reset != 1) return;
-    if (RemoveAddressEntry(m_dwUsbSerial) == ADDRLIST_NOT_UPDATED)
-        m_view.ShowMessage(AddressListNotUpdatedMessage(), MessageIcon::Warning);
+    TellIfAddressListNotUpdated(RemoveAddressEntry(m_dwUsbSerial));
     m_view.RefreshAddressLists();
     if (CheckBeforeMenuRead()) StartUsbRcvAll();
 }
