@@ -13,18 +13,18 @@
 
 #include "app/QuboDoc.h"
 #include "app/QuboView.h"
-#include "comm/CommWait.h"
+#include "core/comm/CommWait.h"
 #include "platform/Paths.h"
 #include "platform/StringTable.h"
-#include "trace/Trace.h"
+#include "core/trace/Trace.h"
 #include "ui/AppFont.h"
 #include "ui/BookPages.h"
 #include "ui/MainFrame.h"
 #include "ui/MessageBox.h"
 #include "ui/WxText.h"
-#include "util/BesideProgram.h"
-#include "util/Folders.h"
-#include "view/InstanceChannel.h"
+#include "core/util/BesideProgram.h"
+#include "core/util/Folders.h"
+#include "core/view/InstanceChannel.h"
 
 int g_nAppExitCode = -1;
 

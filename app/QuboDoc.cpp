@@ -1,6 +1,6 @@
 #include "app/QuboDoc.h"
 
-#include "store/SettingsExport.h"
+#include "core/store/SettingsExport.h"
 
 CQubo_ZodozozUvoDoc::CQubo_ZodozozUvoDoc() { g_pDocData = this; }
 

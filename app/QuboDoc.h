@@ -4,7 +4,7 @@
 
 #include <wx/object.h>
 
-#include "model/Document.h"
+#include "core/model/Document.h"
 
 class CQubo_ZodozozUvoDoc : public wxObject, public CQuboDocData {
 public:

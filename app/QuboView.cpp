@@ -6,11 +6,12 @@
 
 #include "app/AboutDlg.h"
 #include "app/QuboDoc.h"
-#include "comm/CommWait.h"
+#include "app/LanListViewLink.h"
+#include "core/comm/CommWait.h"
 #include "pages/SheetSettings.h"
 #include "platform/Cp932.h"
 #include "platform/StringTable.h"
-#include "trace/Trace.h"
+#include "core/trace/Trace.h"
 #include "ui/AppFont.h"
 #include "ui/DlgAddrList.h"
 #include "ui/DlgPasswd.h"
@@ -19,7 +20,7 @@
 #include "ui/ProgressBox.h"
 #include "ui/WxText.h"
 #include "vexacomm/DeviceWatcher.h"
-#include "view/FramePlacement.h"
+#include "core/view/FramePlacement.h"
 
 CQubo_ZodozozUvoView* g_pView = nullptr;
 
@@ -78,7 +79,6 @@ CQubo_ZodozozUvoView::~CQubo_ZodozozUvoView() {
 bool CQubo_ZodozozUvoView::Create(CMainFrame* frame) {
     if (!wxPanel::Create(frame, wxID_ANY)) return false;
     Bind(wxEVT_TIMER, &CQubo_ZodozozUvoView::OnTimerEvent, this);
-    Bind(wxEVT_SIZE, &CQubo_ZodozozUvoView::OnSizeEvent, this);
     // The tree's tab changes come up from the tree once it made its pages.
     Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &CQubo_ZodozozUvoView::OnTabChanged, this);
     frame->SetView(this);
@@ -96,10 +96,6 @@ bool CQubo_ZodozozUvoView::OnInitialUpdate() {
     if (g_pMainFrame) g_pMainFrame->ApplySizeHints();
     Layout();
     CLogDsp::SetPasswordPrompt(AskLogPassword);
-
-    const wxSize client = GetClientSize();
-    g_nViewWidth = client.x;
-    g_nViewHeight = client.y;
 
     m_addressList.clear();
     LoadAddressList(m_addressList);
@@ -358,11 +354,3 @@ void CQubo_ZodozozUvoView::OnShowMessage(uint32_t id) {
 }
 
 void CQubo_ZodozozUvoView::OnTimerEvent(wxTimerEvent& event) { m_logic.OnTimer(event.GetId()); }
-
-void CQubo_ZodozozUvoView::OnSizeEvent(wxSizeEvent& event) {
-    event.Skip();
-    if (m_logic.m_nViewState == VIEW_CREATED) return;
-    const wxSize client = GetClientSize();
-    g_nViewWidth = client.x;
-    g_nViewHeight = client.y;
-}

@@ -10,11 +10,11 @@
 #include <memory>
 #include <vector>
 
-#include "eventlog/LogDspLogic.h"
+#include "core/eventlog/LogDspLogic.h"
 #include "pages/ViewPageSite.h"
-#include "store/AddressList.h"
+#include "core/store/AddressList.h"
 #include "ui/MainFrame.h"
-#include "view/ViewLogic.h"
+#include "core/view/ViewLogic.h"
 
 class CBaseNetBase;
 class CDspMessage;
@@ -89,7 +89,6 @@ public:
 
 private:
     void OnTimerEvent(wxTimerEvent& event);
-    void OnSizeEvent(wxSizeEvent& event);
     void OnTabChanged(wxBookCtrlEvent& event);
 
     CQuboViewLogic m_logic;

@@ -7,8 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "comm/CommWorkers.h"
-#include "store/SettingsExport.h"
+#include "core/comm/CommWorkers.h"
+#include "core/store/SettingsExport.h"
 #include "tests/comm/CommTestRig.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // One request/reply exchange through the link library against the simulator's
 // transports: loopback TCP (after the login) and a pseudo-terminal.
 
-#include "NvVexaComm.h"
+#include "vexacomm/NvVexaComm.h"
 #include "devsim/transport/TcpTransport.h"
 #include "devsim/transport/UsbTransport.h"
 

@@ -19,3 +19,16 @@ function(qubo_string_table OUT)
     DEPENDS ${_inputs} ${CMAKE_SOURCE_DIR}/cmake/EmbedStrings.cmake
     COMMENT "Embedding the string table" VERBATIM)
 endfunction()
+
+# qubo_include_root(<target> <PUBLIC|PRIVATE|INTERFACE> <prefix> <dir>)
+# The target's headers are included as "<prefix>/<file>" from an include root
+# of its own that holds only a link <prefix> -> <dir>. Nothing else of the tree
+# is on the path, so an include of a module that is not a declared dependency
+# does not compile.
+function(qubo_include_root target scope prefix dir)
+  set(_root ${CMAKE_BINARY_DIR}/include/${target})
+  get_filename_component(_parent ${_root}/${prefix} DIRECTORY)
+  file(MAKE_DIRECTORY ${_parent})
+  file(CREATE_LINK ${dir} ${_root}/${prefix} SYMBOLIC)
+  target_include_directories(${target} ${scope} ${_root})
+endfunction()

@@ -11,7 +11,7 @@
 #include <functional>
 #include <vector>
 
-#include "lan/LanListModel.h"
+#include "core/lan/LanListModel.h"
 
 class CLanListCtrl : public wxListCtrl {
 public:

@@ -1,6 +1,6 @@
 #include "pages/MailFtpPageWnd.h"
 
-#include "pages/SetSendRecData.h"
+#include "core/pages/SetSendRecData.h"
 
 #include <wx/sizer.h>
 #include <wx/statbox.h>

@@ -10,7 +10,7 @@
 
 #include <map>
 
-#include "pages/MailFtpPage.h"
+#include "core/pages/MailFtpPage.h"
 #include "pages/SettingsPageWnd.h"
 
 class CMailFtpPageWnd : public CSettingsPageWnd, public IMailFtpPageView {

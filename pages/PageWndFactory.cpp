@@ -1,6 +1,6 @@
 #include "pages/PageWndFactory.h"
 
-#include "comm/ViewComm.h"
+#include "core/comm/ViewComm.h"
 
 CSettingsPageWnd* CreateSettingsPageWnd(wxWindow* parent, CSettingsPageModel& model) {
     switch (model.PageCode()) {

@@ -7,7 +7,7 @@
 #include "ui/AppFont.h"
 #include "ui/ProgressBox.h"
 #include "ui/WxText.h"
-#include "util/DateFormats.h"
+#include "core/util/DateFormats.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <wx/timectrl.h>
 #include <wx/timer.h>
 
-#include "pages/SetCurTime.h"
+#include "core/pages/SetCurTime.h"
 #include "pages/SettingsPageWnd.h"
 
 class CDspMessage;

@@ -3,7 +3,7 @@
 
 #include <map>
 
-#include "pages/SetDspList.h"
+#include "core/pages/SetDspList.h"
 #include "pages/SettingsPageWnd.h"
 
 class CSetDspListWnd : public CSettingsPageWnd {

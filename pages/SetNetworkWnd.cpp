@@ -4,7 +4,7 @@
 #include <wx/propgrid/editors.h>
 
 #include "pages/PageWndFactory.h"
-#include "pages/SetNetwork.h"
+#include "core/pages/SetNetwork.h"
 #include "ui/WxText.h"
 
 namespace {

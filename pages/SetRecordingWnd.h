@@ -17,7 +17,7 @@
 #include <map>
 #include <memory>
 
-#include "pages/SetRecording.h"
+#include "core/pages/SetRecording.h"
 #include "pages/SettingsPageWnd.h"
 
 class CDspMessage;

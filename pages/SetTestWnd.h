@@ -6,7 +6,7 @@
 #include <wx/listctrl.h>
 
 #include "pages/SetRecordingWnd.h"
-#include "pages/SetTest.h"
+#include "core/pages/SetTest.h"
 
 inline constexpr int IDC_RUN_TEST = 1101;
 inline constexpr int IDC_ABORT_TEST = 1103;

@@ -9,7 +9,7 @@
 
 #include <map>
 
-#include "pages/SettingsPage.h"
+#include "core/pages/SettingsPage.h"
 #include "ui/BasePGCtrl.h"
 
 inline constexpr int IDC_SEND_SETTINGS = 1095;

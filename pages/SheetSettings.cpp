@@ -11,7 +11,7 @@
 
 #include <wx/utils.h>
 
-#include "comm/CommJob.h"
+#include "core/comm/CommJob.h"
 #include "ui/Browser.h"
 #include "ui/DlgPasswd.h"
 #include "ui/EventLogWnd.h"
@@ -22,7 +22,7 @@
 #include "ui/AppFont.h"
 #include "ui/BookPages.h"
 #include "ui/WxText.h"
-#include "view/FramePlacement.h"
+#include "ui/MainFrame.h"
 
 namespace {
 

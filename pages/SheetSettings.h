@@ -17,11 +17,11 @@
 
 #include <wx/timer.h>
 
-#include "lan/LanListModel.h"
+#include "core/lan/LanListModel.h"
 #include "pages/LanListCtrl.h"
-#include "pages/PageTree.h"
+#include "core/pages/PageTree.h"
 #include "pages/SettingsPageWnd.h"
-#include "pages/SettingsPages.h"
+#include "core/pages/SettingsPages.h"
 
 class CSheetSettings;
 class CDspMessage;

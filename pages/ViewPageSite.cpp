@@ -8,7 +8,7 @@
 #include "pages/SheetSettings.h"
 #include "platform/Paths.h"
 #include "platform/StringTable.h"
-#include "trace/Trace.h"
+#include "core/trace/Trace.h"
 #include "ui/MessageBox.h"
 #include "ui/WxText.h"
 

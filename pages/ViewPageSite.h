@@ -5,9 +5,9 @@
 
 #include <wx/window.h>
 
-#include "pages/SetCurTime.h"
-#include "pages/SettingsPage.h"
-#include "view/ViewLogic.h"
+#include "core/pages/SetCurTime.h"
+#include "core/pages/SettingsPage.h"
+#include "core/view/ViewLogic.h"
 
 class CSheetSettings;
 

@@ -1,7 +1,7 @@
 #include "ui/BasePGCtrl.h"
 
-#include "grid/LimitItem.h"
-#include "grid/PgItemStyle.h"
+#include "core/grid/LimitItem.h"
+#include "core/grid/PgItemStyle.h"
 #include "ui/AppFont.h"
 #include "ui/BasePgpValue.h"
 

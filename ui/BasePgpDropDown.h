@@ -2,7 +2,7 @@
 // The drop-down item: holds an option's integer code and shows its text;
 // the value changes only by choosing from the list.
 
-#include "grid/DropDownOption.h"
+#include "core/grid/DropDownOption.h"
 #include "ui/BasePGCtrl.h"
 
 class CBasePgpDropDown : public wxPGProperty, public CBasePgpAvail {

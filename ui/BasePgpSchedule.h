@@ -3,7 +3,7 @@
 // is the schedule's display text, set only through the picker that the
 // item's button opens.
 
-#include "grid/ScheduleItem.h"
+#include "core/grid/ScheduleItem.h"
 #include "ui/BasePGCtrl.h"
 
 #include <cstdint>

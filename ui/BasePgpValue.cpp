@@ -1,6 +1,6 @@
 #include "ui/BasePgpValue.h"
 
-#include "grid/LimitItem.h"
+#include "core/grid/LimitItem.h"
 #include "ui/WxText.h"
 
 #include <wx/dc.h>

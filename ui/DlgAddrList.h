@@ -13,7 +13,7 @@
 #include <functional>
 #include <string>
 
-#include "lan/AddressListEdit.h"
+#include "core/lan/AddressListEdit.h"
 
 // Address, port and password of one entry. The caller sets the members,
 // runs it, and after OK reads them; it can be run again.

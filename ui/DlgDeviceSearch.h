@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "lan/OpeSearch.h"
+#include "core/lan/OpeSearch.h"
 
 class COpeSearch : public wxDialog, public IOpeSearchWindow {
 public:

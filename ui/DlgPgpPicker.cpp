@@ -1,7 +1,7 @@
 #include "ui/DlgPgpPicker.h"
 
-#include "grid/PickerPlacement.h"
-#include "grid/ScheduleItem.h"
+#include "core/grid/PickerPlacement.h"
+#include "core/grid/ScheduleItem.h"
 #include "platform/StringTable.h"
 #include "ui/AppFont.h"
 #include "ui/WxText.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "eventlog/LogDspLogic.h"
+#include "core/eventlog/LogDspLogic.h"
 
 class wxButton;
 class wxConfigBase;

@@ -7,14 +7,18 @@
 
 #include <charconv>
 
-#include "comm/CommJob.h"
+#include "core/comm/CommJob.h"
 #include "platform/StringTable.h"
 #include "ui/DlgDeviceSearch.h"
 #include "ui/WxText.h"
-#include "view/FramePlacement.h"
-#include "view/ViewLogic.h"
+#include "core/view/FramePlacement.h"
+#include "core/view/ViewLogic.h"
 
 CMainFrame* g_pMainFrame = nullptr;
+
+double g_dScaleX = 1.0;
+double g_dScaleY = 1.0;
+int g_nFrameFixedWidth = 0;
 
 namespace {
 
@@ -80,7 +84,6 @@ bool CMainFrame::Create(const wxString& title) {
     g_nFrameFixedWidth = 0;
     ApplySizeHints();
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
-    Bind(wxEVT_SIZE, &CMainFrame::OnSize, this);
     Bind(wxEVT_MENU, &CMainFrame::OnCommand, this);
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateCommand, this);
     return true;
@@ -143,8 +146,6 @@ void CMainFrame::PlaceAt(const wxRect& rc) {
     m_nPinnedWidth = rc.width;
     ApplySizeHints();
     SetSize(rc, wxSIZE_ALLOW_MINUS_ONE);
-    const wxRect client = GetClientRect();
-    g_rcFrameClient = FrameRect{client.x, client.y, client.GetRight() + 1, client.GetBottom() + 1};
 }
 
 void CMainFrame::SavePlacement() {
@@ -183,12 +184,6 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
     DestroySearchDialog();
     SavePlacement();
     Destroy();
-}
-
-void CMainFrame::OnSize(wxSizeEvent& event) {
-    event.Skip();
-    const wxRect client = GetClientRect();
-    g_rcFrameClient = FrameRect{client.x, client.y, client.GetRight() + 1, client.GetBottom() + 1};
 }
 
 void CMainFrame::OnCommand(wxCommandEvent& event) {

@@ -8,6 +8,14 @@
 
 class COpeSearch;
 
+// The window scale of this display (see ScaleFromDpi), set when the frame is
+// made; page layouts and default sizes multiply their pixel constants by it.
+extern double g_dScaleX;
+extern double g_dScaleY;
+// Width of the USB basic-settings sheet's first page; 0 until that sheet
+// exists. The frame's width follows it.
+extern int g_nFrameFixedWidth;
+
 // What the frame asks of the view.
 class IMainFrameView {
 public:
@@ -83,7 +91,6 @@ private:
     void BuildMenu();
     void UpdateScale();
     void OnClose(wxCloseEvent& event);
-    void OnSize(wxSizeEvent& event);
     void OnCommand(wxCommandEvent& event);
     void OnUpdateCommand(wxUpdateUIEvent& event);
 

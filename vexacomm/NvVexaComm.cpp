@@ -1,6 +1,6 @@
 // The eight link functions over a USB serial line (tty) and over TCP.
 
-#include "NvVexaComm.h"
+#include "vexacomm/NvVexaComm.h"
 
 #include "vexacomm/FrameAssembler.h"
 #include "vexacomm/Settings.h"

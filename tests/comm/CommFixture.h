@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "comm/CommJob.h"
+#include "core/comm/CommJob.h"
 #include "platform/Cp932.h"
 #include "platform/StringTable.h"
-#include "store/SettingsExport.h"
+#include "core/store/SettingsExport.h"
 #include "tests/comm/CommTestRig.h"
 
 namespace commtest {

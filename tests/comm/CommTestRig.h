@@ -18,15 +18,15 @@
 #include <thread>
 #include <vector>
 
-#include "comm/CommJob.h"
-#include "comm/CommWait.h"
-#include "comm/ViewComm.h"
+#include "core/comm/CommJob.h"
+#include "core/comm/CommWait.h"
+#include "core/comm/ViewComm.h"
 #include "devsim/device/Device.h"
 #include "devsim/transport/TcpTransport.h"
 #include "devsim/transport/UsbTransport.h"
-#include "model/Document.h"
-#include "store/AddressList.h"
-#include "store/SettingsExport.h"
+#include "core/model/Document.h"
+#include "core/store/AddressList.h"
+#include "core/store/SettingsExport.h"
 
 namespace commtest {
 

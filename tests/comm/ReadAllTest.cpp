@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "comm/CommWorkers.h"
+#include "core/comm/CommWorkers.h"
 #include "tests/comm/CommFixture.h"
 
 namespace commtest {

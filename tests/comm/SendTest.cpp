@@ -3,8 +3,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "comm/CommWorkers.h"
-#include "store/AddressList.h"
+#include "core/comm/CommWorkers.h"
+#include "core/store/AddressList.h"
 #include "tests/comm/CommFixture.h"
 
 namespace commtest {

@@ -1,7 +1,7 @@
 // The single exchanges: clock, device information, status, restart, factory
 // reset, record information and single-group sends.
 
-#include "comm/CommWorkers.h"
+#include "core/comm/CommWorkers.h"
 #include "tests/comm/CommFixture.h"
 
 namespace commtest {

@@ -9,11 +9,11 @@
 #include <functional>
 #include <map>
 
-#include "NvVexaComm.h"
-#include "eventlog/LogDspLogic.h"
+#include "vexacomm/NvVexaComm.h"
+#include "core/eventlog/LogDspLogic.h"
 #include "platform/Cp932.h"
 #include "platform/StringTable.h"
-#include "util/ErrorMessages.h"
+#include "core/util/ErrorMessages.h"
 #include "tests/comm/CommTestRig.h"
 
 using commtest::SimDevice;

@@ -6,7 +6,7 @@
 #include <memory>
 #include <random>
 
-#include "eventlog/EventLog.h"
+#include "core/eventlog/EventLog.h"
 #include "tests/eventlog/LogTestUtil.h"
 
 using namespace logtest;

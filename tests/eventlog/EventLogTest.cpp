@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <map>
 
-#include "eventlog/EventLog.h"
-#include "eventlog/LogDspLogic.h"
+#include "core/eventlog/EventLog.h"
+#include "core/eventlog/LogDspLogic.h"
 #include "platform/AtomicFile.h"
 #include "tests/eventlog/LogTestUtil.h"
 

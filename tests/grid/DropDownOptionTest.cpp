@@ -1,4 +1,4 @@
-#include "grid/DropDownOption.h"
+#include "core/grid/DropDownOption.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "grid/LimitItem.h"
+#include "core/grid/LimitItem.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "grid/PgItemStyle.h"
+#include "core/grid/PgItemStyle.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "grid/PickerPlacement.h"
+#include "core/grid/PickerPlacement.h"
 
 #include <gtest/gtest.h>
 

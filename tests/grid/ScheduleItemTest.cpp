@@ -1,6 +1,6 @@
-#include "grid/ScheduleItem.h"
+#include "core/grid/ScheduleItem.h"
 
-#include "util/ScheduleCode.h"
+#include "core/util/ScheduleCode.h"
 
 #include <gtest/gtest.h>
 

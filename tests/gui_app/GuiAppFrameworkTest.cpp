@@ -20,10 +20,10 @@
 #include <string>
 #include <vector>
 
-#include "pages/MailFtpPage.h"
-#include "pages/PageCaptions.h"
+#include "core/pages/MailFtpPage.h"
+#include "core/pages/PageCaptions.h"
 #include "pages/SettingsPageWnd.h"
-#include "pages/SettingsPages.h"
+#include "core/pages/SettingsPages.h"
 #include "platform/StringTable.h"
 #include "ui/WxText.h"
 #include "tests/support/GuiTestStart.h"

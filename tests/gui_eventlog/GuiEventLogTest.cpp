@@ -17,7 +17,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "eventlog/LogDspLogic.h"
+#include "core/eventlog/LogDspLogic.h"
 #include "platform/AtomicFile.h"
 #include "platform/Cp932.h"
 #include "platform/StringTable.h"

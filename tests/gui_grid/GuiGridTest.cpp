@@ -1,13 +1,13 @@
 // The grid items in a real window, driven by simulated mouse and keys.
 
-#include "grid/ScheduleItem.h"
+#include "core/grid/ScheduleItem.h"
 #include "ui/BasePGCtrl.h"
 #include "ui/BasePgpDropDown.h"
 #include "ui/BasePgpSchedule.h"
 #include "ui/BasePgpValue.h"
 #include "ui/DlgPgpPicker.h"
 #include "ui/WxText.h"
-#include "util/ScheduleCode.h"
+#include "core/util/ScheduleCode.h"
 
 #include <gtest/gtest.h>
 

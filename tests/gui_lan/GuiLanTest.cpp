@@ -26,10 +26,10 @@
 #include <thread>
 #include <vector>
 
-#include "comm/CommWait.h"
+#include "core/comm/CommWait.h"
 #include "devsim/udp/UdpResponder.h"
-#include "lan/AddressListEdit.h"
-#include "store/AddressList.h"
+#include "core/lan/AddressListEdit.h"
+#include "core/store/AddressList.h"
 #include "udpsearch/NvUdpSearch.h"
 #include "ui/Browser.h"
 #include "ui/DlgAddrList.h"

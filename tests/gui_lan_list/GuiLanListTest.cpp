@@ -28,18 +28,19 @@
 #include <functional>
 #include <thread>
 
-#include "lan/LanListModel.h"
+#include "app/LanListViewLink.h"
+#include "core/lan/LanListModel.h"
 #include "pages/SheetSettings.h"
 #include "pages/ViewPageSite.h"
 #include "platform/Cp932.h"
-#include "store/SettingsExport.h"
+#include "core/store/SettingsExport.h"
 #include "tests/comm/CommTestRig.h"
 #include "tests/pages/TestPages.h"
 #include "ui/Browser.h"
 #include "ui/MessageBox.h"
 #include "ui/ProgressBox.h"
 #include "ui/WxText.h"
-#include "view/ViewLogic.h"
+#include "core/view/ViewLogic.h"
 
 namespace {
 

@@ -29,13 +29,13 @@
 #include "platform/Cp932.h"
 #include "platform/Paths.h"
 #include "platform/StringTable.h"
-#include "store/SettingsExport.h"
+#include "core/store/SettingsExport.h"
 #include "tests/comm/CommTestRig.h"
 #include "tests/launcher/LauncherTestUtil.h"
 #include "tests/pages/TestPages.h"
 #include "ui/MessageBox.h"
 #include "ui/WxText.h"
-#include "view/FramePlacement.h"
+#include "ui/MainFrame.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include <thread>
 
 #include "pages/PageWndFactory.h"
-#include "pages/SetCurTime.h"
-#include "pages/SetDspList.h"
-#include "pages/SettingsPages.h"
+#include "core/pages/SetCurTime.h"
+#include "core/pages/SetDspList.h"
+#include "core/pages/SettingsPages.h"
 #include "platform/Cp932.h"
 #include "tests/pages/TestPages.h"
 #include "ui/WxText.h"

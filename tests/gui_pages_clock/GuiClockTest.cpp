@@ -21,11 +21,11 @@
 #include <cstring>
 #include <thread>
 
-#include "comm/CommJob.h"
+#include "core/comm/CommJob.h"
 #include "pages/SetCurTimeWnd.h"
 #include "pages/SetDspListWnd.h"
-#include "store/AddressList.h"
-#include "store/SettingsExport.h"
+#include "core/store/AddressList.h"
+#include "core/store/SettingsExport.h"
 #include "tests/comm/CommTestRig.h"
 #include "tests/pages_clock/ClockTestSite.h"
 #include "ui/WxText.h"

@@ -26,7 +26,7 @@
 #include "pages/SetTestWnd.h"
 #include "pages/SheetSettings.h"
 #include "pages/ViewPageSite.h"
-#include "store/SettingsExport.h"
+#include "core/store/SettingsExport.h"
 #include "tests/comm/CommTestRig.h"
 #include "tests/gui_launcher/ScreenGrab.h"
 #include "tests/pages/TestPages.h"

@@ -15,8 +15,8 @@
 
 #include "pages/MailFtpPageWnd.h"
 #include "pages/PageWndFactory.h"
-#include "pages/SetSendRecData.h"
-#include "pages/SettingsPages.h"
+#include "core/pages/SetSendRecData.h"
+#include "core/pages/SettingsPages.h"
 #include "platform/StringTable.h"
 #include "tests/pages/TestPages.h"
 #include "ui/BasePgpSchedule.h"

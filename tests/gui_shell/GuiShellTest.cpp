@@ -34,13 +34,13 @@
 
 #include "app/QuboApp.h"
 #include "app/QuboView.h"
-#include "comm/CommJob.h"
-#include "pages/SetGeneral.h"
+#include "core/comm/CommJob.h"
+#include "core/pages/SetGeneral.h"
 #include "pages/SheetSettings.h"
 #include "platform/Cp932.h"
 #include "platform/StringTable.h"
-#include "store/AddressList.h"
-#include "store/SettingsExport.h"
+#include "core/store/AddressList.h"
+#include "core/store/SettingsExport.h"
 #include "ui/Browser.h"
 #include "ui/DlgAddrList.h"
 #include "ui/DlgDeviceSearch.h"
@@ -49,8 +49,9 @@
 #include "ui/MessageBox.h"
 #include "ui/ProgressBox.h"
 #include "ui/WxText.h"
-#include "view/FramePlacement.h"
-#include "view/ViewLogic.h"
+#include "app/LanListViewLink.h"
+#include "core/view/FramePlacement.h"
+#include "core/view/ViewLogic.h"
 
 // Last: Xlib's macros must not meet the headers above.
 #include <X11/Xlib.h>

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "lan/AddressListEdit.h"
+#include "core/lan/AddressListEdit.h"
 #include "tests/lan/LanTestUtil.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "lan/LanSearch.h"
+#include "core/lan/LanSearch.h"
 #include "tests/lan/LanTestUtil.h"
 
 namespace {

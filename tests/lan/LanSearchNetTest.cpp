@@ -6,13 +6,13 @@
 #include <chrono>
 #include <functional>
 
-#include "comm/CommWait.h"
-#include "lan/LanSearch.h"
-#include "lan/OpeSearch.h"
+#include "core/comm/CommWait.h"
+#include "core/lan/LanSearch.h"
+#include "core/lan/OpeSearch.h"
 #include "tests/lan/LanTestUtil.h"
 #include "tests/udpsearch/SearchFixture.h"
 #include "udpsearch/NvUdpSearch.h"
-#include "view/ViewLogic.h"
+#include "core/view/ViewLogic.h"
 
 namespace {
 

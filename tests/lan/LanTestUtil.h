@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/Cp932.h"
-#include "store/AddressList.h"
+#include "core/store/AddressList.h"
 
 namespace lantest {
 

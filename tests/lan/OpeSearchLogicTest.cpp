@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "lan/OpeSearch.h"
+#include "core/lan/OpeSearch.h"
 #include "platform/Cp932.h"
 
 namespace {

@@ -7,12 +7,12 @@
 #include <array>
 #include <memory>
 
-#include "comm/CommJob.h"
-#include "lan/LanListModel.h"
+#include "core/comm/CommJob.h"
+#include "core/lan/LanListModel.h"
 #include "platform/StringTable.h"
 #include "tests/lan/LanTestUtil.h"
 #include "tests/lan_list/LanListWindowRecorder.h"
-#include "view/ViewLogic.h"
+#include "core/view/ViewLogic.h"
 
 namespace {
 

@@ -6,7 +6,8 @@
 #include <array>
 #include <memory>
 
-#include "lan/LanListModel.h"
+#include "app/LanListViewLink.h"
+#include "core/lan/LanListModel.h"
 #include "tests/comm/CommFixture.h"
 #include "tests/lan/LanTestUtil.h"
 #include "tests/lan_list/LanListWindowRecorder.h"

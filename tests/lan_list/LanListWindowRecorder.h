@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "lan/LanListModel.h"
+#include "core/lan/LanListModel.h"
 
 namespace lanlisttest {
 

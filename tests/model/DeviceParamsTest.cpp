@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "model/DeviceParams.h"
-#include "model/Document.h"
+#include "core/model/DeviceParams.h"
+#include "core/model/Document.h"
 
 namespace {
 

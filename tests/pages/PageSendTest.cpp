@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/Cp932.h"
-#include "pages/SetSendRecData.h"
+#include "core/pages/SetSendRecData.h"
 #include "platform/StringTable.h"
-#include "store/SettingsExport.h"
+#include "core/store/SettingsExport.h"
 #include "tests/comm/CommTestRig.h"
 #include "tests/pages/TestPages.h"
 

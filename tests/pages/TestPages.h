@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "pages/PageTree.h"
-#include "pages/SettingsPages.h"
+#include "core/pages/PageTree.h"
+#include "core/pages/SettingsPages.h"
 
 namespace pagetest {
 

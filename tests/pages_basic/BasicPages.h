@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "pages/SettingsPages.h"
+#include "core/pages/SettingsPages.h"
 #include "platform/Cp932.h"
 #include "tests/pages/TestPages.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "pages/SetCurTime.h"
+#include "core/pages/SetCurTime.h"
 #include "platform/Cp932.h"
 #include "tests/pages/TestPages.h"
 

@@ -7,14 +7,14 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "comm/CommJob.h"
-#include "pages/SetDspList.h"
+#include "core/comm/CommJob.h"
+#include "core/pages/SetDspList.h"
 #include "platform/StringTable.h"
-#include "store/AddressList.h"
-#include "store/SettingsExport.h"
+#include "core/store/AddressList.h"
+#include "core/store/SettingsExport.h"
 #include "tests/comm/CommTestRig.h"
 #include "tests/pages_clock/ClockTestSite.h"
-#include "util/DateFormats.h"
+#include "core/util/DateFormats.h"
 
 namespace clocktest {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "pages/SetDspList.h"
+#include "core/pages/SetDspList.h"
 #include "tests/pages_clock/ClockTestSite.h"
 
 namespace clocktest {

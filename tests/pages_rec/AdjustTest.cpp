@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "pages/AdjustFormula.h"
+#include "core/pages/AdjustFormula.h"
 #include "tests/pages_rec/RecRig.h"
 
 namespace rectest {

@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "pages/SetRecording.h"
-#include "pages/SetTest.h"
+#include "core/pages/SetRecording.h"
+#include "core/pages/SetTest.h"
 #include "platform/Cp932.h"
 #include "platform/StringTable.h"
-#include "store/SettingsExport.h"
+#include "core/store/SettingsExport.h"
 #include "tests/comm/CommTestRig.h"
 #include "tests/pages/TestPages.h"
 

@@ -3,7 +3,7 @@
 
 #include "tests/pages_rec/RecRig.h"
 
-#include "pages/PageTree.h"
+#include "core/pages/PageTree.h"
 
 namespace rectest {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "pages/SettingsPages.h"
+#include "core/pages/SettingsPages.h"
 #include "platform/Cp932.h"
 #include "platform/StringTable.h"
 #include "tests/pages/TestPages.h"

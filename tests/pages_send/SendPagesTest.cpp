@@ -3,8 +3,8 @@
 // of CheckAndStore and what leaving and storing write into the document.
 
 #include "tests/pages_send/SendPagesRig.h"
-#include "util/ScheduleCode.h"
-#include "grid/LimitItem.h"
+#include "core/util/ScheduleCode.h"
+#include "core/grid/LimitItem.h"
 
 namespace sendtest {
 namespace {

@@ -2,10 +2,10 @@
 // the send-interval picker counts its next sends from the device clock as
 // the last clock read found it.
 
-#include "grid/ScheduleItem.h"
-#include "pages/SetCurTime.h"
+#include "core/grid/ScheduleItem.h"
+#include "core/pages/SetCurTime.h"
 #include "tests/pageset/PageSetRig.h"
-#include "util/DateFormats.h"
+#include "core/util/DateFormats.h"
 
 namespace pagesettest {
 namespace {

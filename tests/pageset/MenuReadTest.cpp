@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "pages/SetGeneral.h"
+#include "core/pages/SetGeneral.h"
 #include "tests/pageset/PageSetRig.h"
 
 namespace pagesettest {

@@ -18,13 +18,13 @@
 #include <utility>
 #include <vector>
 
-#include "comm/CommWait.h"
-#include "pages/SettingsPages.h"
+#include "core/comm/CommWait.h"
+#include "core/pages/SettingsPages.h"
 #include "platform/Cp932.h"
 #include "platform/StringTable.h"
-#include "store/SettingsExport.h"
+#include "core/store/SettingsExport.h"
 #include "tests/comm/CommTestRig.h"
-#include "view/ViewLogic.h"
+#include "core/view/ViewLogic.h"
 
 namespace pagesettest {
 

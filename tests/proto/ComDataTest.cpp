@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "proto/ComData.h"
-#include "trace/Trace.h"
+#include "core/proto/ComData.h"
+#include "core/trace/Trace.h"
 
 namespace {
 

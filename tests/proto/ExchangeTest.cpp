@@ -22,8 +22,8 @@
 #include "devsim/device/Device.h"
 #include "devsim/transport/TcpTransport.h"
 #include "devsim/transport/UsbTransport.h"
-#include "proto/ComData.h"
-#include "trace/Trace.h"
+#include "core/proto/ComData.h"
+#include "core/trace/Trace.h"
 #include "vexacomm/NvVexaComm.h"
 
 namespace fs = std::filesystem;

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "FrameTestCodec.h"
-#include "model/DeviceParams.h"
-#include "proto/ReplyParser.h"
+#include "core/model/DeviceParams.h"
+#include "core/proto/ReplyParser.h"
 
 using namespace rwtest;
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "FrameTestCodec.h"
-#include "model/DeviceParams.h"
-#include "model/Document.h"
-#include "proto/ReplyParser.h"
+#include "core/model/DeviceParams.h"
+#include "core/model/Document.h"
+#include "core/proto/ReplyParser.h"
 
 using namespace rwtest;
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "FrameTestCodec.h"
-#include "model/DeviceParams.h"
-#include "proto/ReplyParser.h"
-#include "proto/WriteBuilder.h"
+#include "core/model/DeviceParams.h"
+#include "core/proto/ReplyParser.h"
+#include "core/proto/WriteBuilder.h"
 
 using namespace rwtest;
 

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "FrameTestCodec.h"
-#include "model/DeviceParams.h"
-#include "model/Document.h"
-#include "proto/ComData.h"
-#include "proto/WriteBuilder.h"
+#include "core/model/DeviceParams.h"
+#include "core/model/Document.h"
+#include "core/proto/ComData.h"
+#include "core/proto/WriteBuilder.h"
 
 using namespace rwtest;
 

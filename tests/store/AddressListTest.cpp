@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "StoreTestUtil.h"
-#include "store/AddressList.h"
+#include "core/store/AddressList.h"
 
 namespace fs = std::filesystem;
 using storetest::AddressListFileTest;

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "StoreTestUtil.h"
-#include "store/AddressListUpdate.h"
-#include "util/Validators.h"
+#include "core/store/AddressListUpdate.h"
+#include "core/util/Validators.h"
 
 namespace fs = std::filesystem;
 class AddressListUpdateTest : public storetest::AddressListFileTest {};

@@ -6,7 +6,7 @@
 
 #include "StoreTestUtil.h"
 #include "platform/Cp932.h"
-#include "store/SettingsExport.h"
+#include "core/store/SettingsExport.h"
 
 namespace fs = std::filesystem;
 using storetest::ReadAll;

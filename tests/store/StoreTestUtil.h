@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/AtomicFile.h"
-#include "store/AddressList.h"
+#include "core/store/AddressList.h"
 
 namespace storetest {
 

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "platform/TraceSocket.h"
-#include "trace/Trace.h"
+#include "core/trace/Trace.h"
 
 namespace fs = std::filesystem;
 

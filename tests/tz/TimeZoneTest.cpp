@@ -1,4 +1,4 @@
-#include "tz/TimeZoneTable.h"
+#include "core/tz/TimeZoneTable.h"
 
 #include <gtest/gtest.h>
 

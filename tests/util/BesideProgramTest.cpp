@@ -12,8 +12,8 @@
 #include "platform/Paths.h"
 #include "platform/StringTable.h"
 #include "tests/support/WithoutOwnPath.h"
-#include "util/BesideProgram.h"
-#include "util/Folders.h"
+#include "core/util/BesideProgram.h"
+#include "core/util/Folders.h"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "util/ErrorMessages.h"
+#include "core/util/ErrorMessages.h"
 
 #include <gtest/gtest.h>
 

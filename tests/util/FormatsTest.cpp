@@ -1,4 +1,4 @@
-#include "util/DateFormats.h"
+#include "core/util/DateFormats.h"
 
 #include <gtest/gtest.h>
 

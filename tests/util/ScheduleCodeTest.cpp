@@ -1,4 +1,4 @@
-#include "util/ScheduleCode.h"
+#include "core/util/ScheduleCode.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "platform/Paths.h"
-#include "util/AnsiText.h"
-#include "util/BrowserUrl.h"
-#include "util/Folders.h"
+#include "core/util/AnsiText.h"
+#include "core/util/BrowserUrl.h"
+#include "core/util/Folders.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The LAN side of the link library against the simulator's TCP transport on loopback.
 
-#include "NvVexaComm.h"
+#include "vexacomm/NvVexaComm.h"
 #include "TestPeer.h"
 #include "devsim/transport/TcpTransport.h"
 #include "devsim/transport/UsbTransport.h"

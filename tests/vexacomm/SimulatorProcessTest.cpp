@@ -1,7 +1,7 @@
 // The link library against the whole simulator program (qubo-devsim), as the
 // application meets it: a pseudo-terminal device and a TCP device with a password.
 
-#include "NvVexaComm.h"
+#include "vexacomm/NvVexaComm.h"
 #include "TestPeer.h"
 
 #include <gtest/gtest.h>

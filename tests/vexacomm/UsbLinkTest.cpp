@@ -1,7 +1,7 @@
 // The USB side of the link library against the simulator's pseudo-terminal
 // transport (and a hand-driven pseudo-terminal where the bytes' timing matters).
 
-#include "NvVexaComm.h"
+#include "vexacomm/NvVexaComm.h"
 #include "TestPeer.h"
 #include "devsim/transport/UsbTransport.h"
 #include "vexacomm/DeviceWatcher.h"

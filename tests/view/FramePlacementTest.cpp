@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "view/FramePlacement.h"
+#include "core/view/FramePlacement.h"
 
 namespace {
 

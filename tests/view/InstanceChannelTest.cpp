@@ -14,7 +14,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "view/InstanceChannel.h"
+#include "core/view/InstanceChannel.h"
 
 namespace {
 

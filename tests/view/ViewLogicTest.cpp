@@ -17,14 +17,14 @@
 #include <string>
 #include <vector>
 
-#include "comm/CommJob.h"
-#include "comm/CommWait.h"
+#include "core/comm/CommJob.h"
+#include "core/comm/CommWait.h"
 #include "platform/Cp932.h"
 #include "platform/StringTable.h"
-#include "store/AddressList.h"
-#include "store/SettingsExport.h"
+#include "core/store/AddressList.h"
+#include "core/store/SettingsExport.h"
 #include "tests/comm/CommTestRig.h"
-#include "view/ViewLogic.h"
+#include "core/view/ViewLogic.h"
 
 namespace {
 

@@ -1,0 +1,222 @@
+#pragma once
+// The exchanges of the main view without its window: reading all settings,
+// sending the changed groups, the connection check, the single exchanges and
+// the reboot waits. The wx view derives from CQuboViewComm and is its host;
+// what the window and the pages do reaches it through the two interfaces below,
+// always on the user-interface thread.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/comm/CommJob.h"
+#include "core/comm/DevStatus.h"
+#include "core/model/Document.h"
+
+// Settings-page codes, as the view keeps them per transport.
+enum SettingsPageCode {
+    PAGE_DEVICE = 0,
+    PAGE_NETWORK = 1,
+    PAGE_BROWSER = 2,
+    PAGE_CURRENT = 3,
+    PAGE_ALARM = 4,
+    PAGE_SENDRECDATA = 5,
+    PAGE_RECORDING = 6,
+    PAGE_CLOCK = 7,
+    PAGE_TEST = 8,
+    PAGE_DSPLIST = 9,
+};
+
+// View timers that the exchanges start (the view handles them).
+inline constexpr int IDT_USB_POLL = 0x7001;
+inline constexpr int IDT_DEVICE_CHANGE = 0x7004;
+inline constexpr int IDT_USB_READ = 0x7005;
+
+// The settings pages of one transport.
+class ICommPages {
+public:
+    virtual ~ICommPages() = default;
+    virtual bool IsShown(int page) = 0;
+    virtual bool IsLoaded(int page) = 0;
+    // The mask of unsent settings (1 device ... 0x100 clock page); the page shown
+    // first brings its e-mail/FTP group up to date.
+    virtual int GetUnsentMask(int shownPage) = 0;
+    // The leave check of the device, network and Web Viewer pages; false: refused
+    // (the page has shown its message).
+    virtual bool CheckLeave(int page) = 0;
+    // CheckAndStore of the current-value, alarm and recorded-data pages: 0 or
+    // more stored into the document's working copy; negative with a text.
+    virtual int CheckAndStore(int page, std::u16string& text) = 0;
+    virtual void CopyMailFtpToSiblings(int page) = 0;
+    // After a complete read: every page loads from the document and is loaded.
+    virtual void ReloadFromDoc() = 0;
+    // Before a read from the menu: the shown pages that hold the device's values
+    // in a grid are emptied and not loaded; the overview keeps its grid.
+    virtual void EmptyGrids() = 0;
+    virtual void ClearModified() = 0;
+    virtual void CommitBaseline() = 0;
+    virtual void ReloadDspList(int parts) = 0;
+    virtual void RefreshTestSelection() = 0;
+    // The recorded-data sending page's clock reference, when it is shown.
+    virtual void SetClockReference() = 0;
+};
+
+enum class MessageIcon { Error, Information, Warning };
+
+// What the window offers. Every call comes from the user-interface thread.
+class ICommHost {
+public:
+    virtual ~ICommHost() = default;
+    // A message box with an OK button.
+    virtual void ShowMessage(std::u16string_view text, MessageIcon icon) = 0;
+    // A question with Yes and No; true for Yes.
+    virtual bool AskYesNo(std::u16string_view text) = 0;
+    virtual void ShowProgress(std::u16string_view text) = 0;
+    virtual void HideProgress() = 0;
+    virtual void SetStatusText(std::u16string_view text) = 0;
+    // The pages' action buttons, of the USB side and, with bothSides, the LAN side.
+    virtual void EnablePages(bool enable, bool bothSides) = 0;
+    // The basic-settings sheet of a transport.
+    virtual void EnableBasicSheet(int transport, bool enable) = 0;
+    // Every settings sheet of a transport: locked, it takes no input.
+    virtual void LockSettingsSheets(int transport, bool lock) = 0;
+    virtual void StartTimer(int id, int ms) = 0;
+    // The reboot wait's own box with its cancel button, which hides it.
+    virtual void ShowWaitBox(std::u16string_view text) = 0;
+    virtual bool IsWaitBoxVisible() = 0;
+    virtual void DestroyWaitBox() = 0;
+    // The four LAN device lists show the address-list file again.
+    virtual void RefreshAddressLists() = 0;
+    // A device was appended to the address list: the LAN list searches once more.
+    virtual void SetSearchPending() = 0;
+    virtual ICommPages& Pages(int transport) = 0;
+};
+
+class CQuboViewComm {
+public:
+    CQuboViewComm(ICommHost& host, CQuboDocData& doc);
+    virtual ~CQuboViewComm() = default;
+    CQuboViewComm(const CQuboViewComm&) = delete;
+    CQuboViewComm& operator=(const CQuboViewComm&) = delete;
+
+    // ---- the view's state ----
+    std::u16string m_strLanAddress;  // the LAN target: the device read last
+    int32_t m_nLanPort = 0;
+    std::u16string m_strLanPassword;
+    uint32_t m_dwUsbSerial = 0;      // the one USB device the last check found
+    int32_t m_nUsbPageCode = 0;
+    int32_t m_nLanPageCode = 0;
+    int32_t m_nTransport = 0;
+
+    // ---- running exchanges ----
+    // Every exchange of a transport, and every sequence of them whose waits
+    // dispatch events, runs inside one: meanwhile the transport's settings
+    // sheets take no input, so no edit reaches the working copy that the job's
+    // copy then overwrites. They nest; the outermost locks and unlocks.
+    class ExchangeScope {
+    public:
+        ExchangeScope(CQuboViewComm& comm, int transport) : m_comm(comm), m_nTransport(transport) {
+            m_comm.BeginExchange(m_nTransport);
+        }
+        ~ExchangeScope() { m_comm.EndExchange(m_nTransport); }
+        ExchangeScope(const ExchangeScope&) = delete;
+        ExchangeScope& operator=(const ExchangeScope&) = delete;
+
+    private:
+        CQuboViewComm& m_comm;
+        int m_nTransport;
+    };
+    // The same as a pair, for a page whose exchanges span several handlers.
+    void BeginExchange(int transport);
+    void EndExchange(int transport);
+
+    // ---- waits: run the job's worker and wait for its result ----
+    // With an error box for a negative result (USB also traces it).
+    int UsbWaitDone(CommJob& job, CommWorker worker);
+    int LanWaitDone(CommJob& job, CommWorker worker);
+    // Silent.
+    int UsbPumpUntilDone(CommJob& job, CommWorker worker);
+    int LanPumpUntilDone(CommJob& job, CommWorker worker);
+
+    // ---- connection ----
+    // Finds the one USB device of the family; asks about a changed device.
+    // Returns the check's result (-1 none, 1 found; -2 only after the wait on
+    // several devices was ended from outside).
+    int CheckUsbConnection(int lock);
+    // True when a check that found `found` after `before` asks about a changed
+    // device: another one than before and than the one the pages hold.
+    bool IsOtherUsbDevice(uint32_t before, uint32_t found) const;
+
+    // ---- page coordination ----
+    int HasUnsentSettings(int transport);
+    void ClearModifiedPages(int transport);
+    void CommitPages(int transport);
+
+    // ---- reading all settings and sending settings ----
+    void UsbRcvAll();
+    void StartUsbRcvAll();
+    // 1 when the pages were reloaded; the device's serial, name and model out.
+    int LanRcvAll(std::u16string_view address, int32_t port, std::u16string_view password, uint32_t* serial = nullptr,
+                  std::u16string* name = nullptr, char16_t* model = nullptr);
+    void OnSendSettings();
+    void UsbSendBaseParam();
+    void LanSendBaseParam();
+    void UsbRestartAndWait();
+    void LanRestartAndWait();
+    void UsbStoreAddressEntry(int bDhcp);
+    void LanStoreAddressEntry();
+
+    // ---- single exchanges ----
+    // The reply (replyLength bytes, told when asked for) goes into the caller's buffer.
+    int UsbExchange(int length, const unsigned char* request, unsigned char* reply, int capacity, bool errorBoxes,
+                    int* replyLength = nullptr);
+    int LanExchange(int length, const unsigned char* request, unsigned char* reply, int capacity,
+                    std::u16string_view address, int32_t port, std::u16string_view password, bool errorBoxes,
+                    int* replyLength = nullptr);
+    int UsbWriteClock(std::u16string_view dtime);
+    int LanWriteClock(std::u16string_view dtime, std::u16string_view address, int32_t port,
+                      std::u16string_view password);
+    int UsbReadClock();
+    int LanReadClock(std::u16string_view address, int32_t port, std::u16string_view password);
+    // The RUINF reply into the caller's 1024-byte buffer: its length, or -1.
+    int UsbReadDeviceInfo(unsigned char* buffer);
+    int UsbReadStatus(CDevStatus& status, bool errorBoxes);
+    int LanReadStatus(std::u16string_view address, int32_t port, std::u16string_view password, CDevStatus& status,
+                      bool errorBoxes);
+    int UsbFactoryReset();
+    int UsbRestartDevice();
+    int LanRestartDevice(std::u16string_view address, int32_t port, std::u16string_view password);
+    // The reply's DATA (64 bytes at most) into the caller's zeroed 64-byte buffer.
+    int UsbReadRecordInfo(unsigned char* buffer);
+    int LanReadRecordInfo(std::u16string_view address, int32_t port, std::u16string_view password,
+                          unsigned char* buffer, bool errorBoxes);
+    void UsbWaitReboot();
+    void LanWaitReboot(std::u16string_view address, int32_t port, std::u16string_view password);
+    int GetLanTarget(std::u16string& address, int32_t& port, std::u16string& password) const;
+
+    // One group sent and read back (the clock page's WDTIM and WNSRV): 1 sent,
+    // 0 unchanged, or the error code (shown).
+    int UsbSendDocData(std::u16string_view wcmd);
+    int LanSendDocData(std::u16string_view wcmd, std::u16string_view address, int32_t port,
+                       std::u16string_view password);
+
+protected:
+    // A list file that is not a proper list is left alone; the user hears of it.
+    void TellIfAddressListNotUpdated(int storeResult);
+
+    ICommHost& m_host;
+    CQuboDocData& m_doc;
+
+private:
+    int WaitDone(int transport, CommJob& job, CommWorker worker, std::atomic<int>& result, bool errorBox,
+                 uint32_t titleId, bool trace);
+    void ShowErrorCode(int code, uint32_t titleId, bool trace);
+    void PrepareUsbJob(CommJob& job);
+    static void SetLanTargetOf(CommJob& job, std::u16string_view address, int32_t port, std::u16string_view password);
+    void TakePair(int transport, CommJob& job);
+    void CopyPair(int transport, CommJob& job);
+    bool CheckPagesBeforeSend(int transport);
+    void WriteExport();
+
+    int m_nExchanges[2] = {0, 0};  // running exchanges per transport
+};

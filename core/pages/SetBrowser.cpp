@@ -1,0 +1,78 @@
+#include "core/pages/SetBrowser.h"
+
+#include <map>
+#include <string>
+
+#include "core/pages/SetGeneral.h"
+#include "platform/StringTable.h"
+#include "core/util/AnsiText.h"
+#include "core/util/Validators.h"
+
+namespace {
+
+constexpr uint32_t IDS_TITLE = 1480, IDS_INTERVAL = 1482, IDS_TITLE_DESC = 9920, IDS_INTERVAL_DESC = 9922;
+constexpr uint32_t IDS_FMT_SECONDS = 1670, IDS_FMT_MINUTES = 1671, IDS_ERR_TITLE = 3120;
+constexpr int kTitleMaxBytes = 64;
+constexpr int32_t kDefaultInterval = 60;
+
+// The format text with its "%d" replaced by the number.
+std::u16string FormatNumber(uint32_t formatId, int number) {
+    std::u16string text = LoadResString(formatId);
+    const std::string n = std::to_string(number);
+    if (const size_t at = text.find(u"%d"); at != std::u16string::npos)
+        text.replace(at, 2, std::u16string(n.begin(), n.end()));
+    return text;
+}
+
+}  // namespace
+
+CSetBrowser::CSetBrowser() : CSettingsPageModel(GridPage(PAGE_BROWSER, IDS_CAPTION_BROWSER, 3952660, UNSENT_BROWSER, PageLeaveRule::Grid)) {
+    InitIntervalOptions();
+}
+
+void CSetBrowser::InitIntervalOptions() {
+    std::map<int32_t, std::u16string> choices;
+    for (int32_t seconds : {10, 30, 60, 120, 300, 600, 900, 1200, 1800, 3600})
+        choices[seconds] = seconds < 60 ? FormatNumber(IDS_FMT_SECONDS, seconds) : FormatNumber(IDS_FMT_MINUTES, seconds / 60);
+    m_intervalOptions.clear();
+    for (const auto& [seconds, text] : choices) m_intervalOptions.push_back({text, seconds});
+}
+
+void CSetBrowser::LoadValues(const DeviceParams& edit, const DeviceParams&) {
+    SetCurrent(kTitle, edit.WEBP.TITLE);
+    int32_t interval = edit.WEBP.INT;
+    if (DropDownValueToListIndex(m_intervalOptions, interval) < 0) interval = kDefaultInterval;
+    SetCurrent(kInterval, interval);
+}
+
+void CSetBrowser::StoreValues(DeviceParams& edit) const {
+    const std::u16string& title = std::get<std::u16string>(*Current(kTitle));
+    edit.WEBP.TITLE = title;
+    // The device shows the description as a second title; they are kept the same.
+    edit.WEBP.DESC = title;
+    edit.WEBP.INT = std::get<int32_t>(*Current(kInterval));
+}
+
+void CSetBrowser::DefineItems() {
+    AddItem(kTitle, PageItemKind::Text, IDS_TITLE, IDS_TITLE_DESC);
+    AddItem(kInterval, PageItemKind::DropDown, IDS_INTERVAL, IDS_INTERVAL_DESC).m_options = m_intervalOptions;
+}
+
+uint32_t CSetBrowser::ValidateEntry(int id, const PageValue& entered, PageValue& stored) const {
+    if (id == kTitle) {
+        const std::u16string text = PageValueText(entered);
+        if (GetAnsiLength(text) > kTitleMaxBytes) return IDS_ERR_TITLE;
+        stored = text;
+        return 0;
+    }
+    if (id == kInterval) {
+        int32_t seconds = 0;
+        if (const auto* n = std::get_if<int32_t>(&entered))
+            seconds = *n;
+        else
+            GetIntFromText(std::get<std::u16string>(entered), seconds);
+        stored = seconds;
+        return 0;
+    }
+    return CSettingsPageModel::ValidateEntry(id, entered, stored);
+}

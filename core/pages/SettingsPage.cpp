@@ -1,0 +1,236 @@
+#include "core/pages/SettingsPage.h"
+
+#include <utility>
+
+#include "core/comm/CommJob.h"
+#include "platform/StringTable.h"
+
+std::u16string InvalidInputMessage(std::u16string_view caption) {
+    return LoadResString(IDS_INVALID_INPUT_MSG) + u"(" + std::u16string(caption) + u")";
+}
+
+std::u16string PageValueText(const PageValue& value) {
+    if (const auto* s = std::get_if<std::u16string>(&value)) return *s;
+    const std::string n = std::to_string(std::get<int32_t>(value));
+    return std::u16string(n.begin(), n.end());
+}
+
+CSettingsPageModel::CSettingsPageModel(const PageTraits& traits) : m_traits(traits) {}
+
+CSettingsPageModel::~CSettingsPageModel() = default;
+
+std::u16string CSettingsPageModel::Caption() const { return LoadResString(m_traits.captionId); }
+
+const PageValue* CSettingsPageModel::Current(int id) const {
+    auto it = m_settings.find(id);
+    return it == m_settings.end() ? nullptr : &it->second.current;
+}
+
+const PageValue* CSettingsPageModel::Baseline(int id) const {
+    auto it = m_settings.find(id);
+    return it == m_settings.end() ? nullptr : &it->second.baseline;
+}
+
+const CPageItem* CSettingsPageModel::FindItem(int id) const {
+    for (const CPageItem& item : m_items)
+        if (item.m_nId == id) return &item;
+    return nullptr;
+}
+
+CPageItem* CSettingsPageModel::Item(int id) { return const_cast<CPageItem*>(FindItem(id)); }
+
+void CSettingsPageModel::SetCurrent(int id, PageValue value) { m_settings[id].current = std::move(value); }
+
+CPageItem& CSettingsPageModel::AddItem(int id, PageItemKind kind, uint32_t captionId, uint32_t descriptionId) {
+    CPageItem item;
+    item.m_nId = id;
+    item.m_kind = kind;
+    item.m_strCaption = LoadResString(captionId);
+    item.m_strDescription = LoadResString(descriptionId);
+    m_items.push_back(std::move(item));
+    return m_items.back();
+}
+
+DeviceParams* CSettingsPageModel::WorkingCopy() const {
+    if (!m_pDoc) return nullptr;
+    if (m_nTransport == kTransportUsb) return &m_pDoc->m_usbEdit;
+    if (m_nTransport == kTransportLan) return &m_pDoc->m_lanEdit;
+    return nullptr;
+}
+
+void CSettingsPageModel::LoadValues(const DeviceParams&, const DeviceParams&) {}
+
+void CSettingsPageModel::StoreValues(DeviceParams&) const {}
+
+uint32_t CSettingsPageModel::ValidateEntry(int, const PageValue& entered, PageValue& stored) const {
+    stored = entered;
+    return 0;
+}
+
+void CSettingsPageModel::LoadFromDoc() {
+    DeviceParams* edit = WorkingCopy();
+    if (!edit) return;
+    const DeviceParams& recv = m_nTransport == kTransportUsb ? m_pDoc->m_usbRecv : m_pDoc->m_lanRecv;
+    LoadValues(*edit, recv);
+    CommitBaseline();
+}
+
+int CSettingsPageModel::BuildGrid() {
+    if (m_nLoaded == 0) return 0;
+    m_items.clear();
+    DefineItems();
+    for (CPageItem& item : m_items) item.m_nChangeMark = 0;
+    ++m_nBuildCount;
+    UpdateGrid();
+    if (m_pView) m_pView->OnGridBuilt();
+    return 1;
+}
+
+void CSettingsPageModel::UpdateGrid() {
+    if (m_nLoaded == 0) return;
+    for (CPageItem& item : m_items)
+        if (const PageValue* v = Current(item.m_nId)) item.m_value = *v;
+    UpdateItems();
+    if (m_pView) m_pView->OnGridChanged();
+}
+
+int CSettingsPageModel::OnPropertyChanged(int id, const PageValue& entered) {
+    CPageItem* item = Item(id);
+    if (!item) return 0;
+    PageValue stored;
+    if (const uint32_t msg = ValidateEntry(id, entered, stored); msg != 0) {
+        // The current value keeps its last valid value; the item keeps the entry.
+        item->m_value = entered;
+        item->m_nChangeMark = -1;
+        if (m_pSite) m_pSite->PostShowMessage(msg);
+        return item->m_nChangeMark;
+    }
+    Setting& s = m_settings[id];
+    s.current = stored;
+    item->m_value = stored;
+    item->m_nChangeMark = s.current == s.baseline ? 0 : 1;
+    OnValueStored(id);
+    // The page may have re-marked the item, or rebuilt its items, while storing.
+    const CPageItem* now = FindItem(id);
+    return now ? now->m_nChangeMark : 0;
+}
+
+void CSettingsPageModel::ClearModified() {
+    for (CPageItem& item : m_items) {
+        if (item.m_nChangeMark == -1) continue;
+        auto it = m_settings.find(item.m_nId);
+        item.m_nChangeMark = it == m_settings.end() || it->second.current == it->second.baseline ? 0 : 1;
+    }
+    if (m_pView) m_pView->OnGridChanged();
+}
+
+bool CSettingsPageModel::IsUnchanged() const {
+    for (const CPageItem& item : m_items)
+        if (item.m_nChangeMark != 0) return false;
+    return true;
+}
+
+int CSettingsPageModel::GetModifiedMask() const { return IsUnchanged() ? 0 : m_traits.unsentBit; }
+
+void CSettingsPageModel::CommitBaseline() {
+    for (auto& [id, s] : m_settings) s.baseline = s.current;
+}
+
+bool CSettingsPageModel::HasInvalidItem() const {
+    for (const CPageItem& item : m_items)
+        if (item.m_bValidated && item.m_nChangeMark == -1) return true;
+    return false;
+}
+
+int CSettingsPageModel::CheckAndStore(std::u16string& text) {
+    // A page that holds nothing read from the device has nothing to store.
+    if (m_nLoaded == 0) return PAGE_STORED;
+    if (HasInvalidItem()) return PAGE_INVALID_ITEM;
+    if (const int r = CheckPage(text); r != PAGE_STORED) return r;
+    if (DeviceParams* edit = WorkingCopy()) StoreValues(*edit);
+    return PAGE_STORED;
+}
+
+void CSettingsPageModel::EmptyGrid() {
+    m_items.clear();
+    ++m_nBuildCount;
+    m_nLoaded = 0;
+    if (m_pView) m_pView->OnGridBuilt();
+}
+
+void CSettingsPageModel::OnInitDialog() {
+    if (m_traits.gridPage && m_traits.pageCode != PAGE_DEVICE) BuildGrid();
+    if (m_traits.pageCode == PAGE_CLOCK || !m_traits.writesCodeOnActivate) m_nShown = 1;
+}
+
+void CSettingsPageModel::OnSetActive() {
+    if (m_traits.writesCodeOnActivate) {
+        if (m_pSite && (m_nTransport == kTransportUsb || m_nTransport == kTransportLan))
+            m_pSite->PageCode(m_nTransport) = m_traits.pageCode;
+        if (m_traits.leaveRule == PageLeaveRule::CheckAndStore) LoadMailFtpFromDoc();
+        m_nShown = 1;
+    }
+    // The overview page has no action buttons.
+    if (m_pSite && m_traits.pageCode != PAGE_DSPLIST) m_pSite->EnablePages(g_bCommIdle.load() != 0, true);
+}
+
+bool CSettingsPageModel::OnKillActive() {
+    if (m_nLoaded == 0) return true;
+    switch (m_traits.leaveRule) {
+    case PageLeaveRule::Framework:
+        return true;
+    case PageLeaveRule::Grid:
+        if (HasInvalidItem()) {
+            if (m_pSite) m_pSite->ShowMessageBox(InvalidInputMessage(Caption()));
+            return false;
+        }
+        if (DeviceParams* edit = WorkingCopy()) StoreValues(*edit);
+        return true;
+    case PageLeaveRule::CheckAndStore: {
+        std::u16string text;
+        switch (CheckAndStore(text)) {
+        case PAGE_STORED:
+            CopyMailFtpToSiblings();
+            return true;
+        case PAGE_INVALID_ITEM:
+            if (m_pSite) m_pSite->ShowMessageBox(InvalidInputMessage(Caption()));
+            return false;
+        case PAGE_MAIL_INVALID:
+        case PAGE_FTP_INVALID:
+            if (m_pSite) m_pSite->ShowMessageBox(text);
+            return false;
+        case PAGE_REFUSED:
+            return false;
+        case PAGE_INCOMPLETE:
+            StoreMailFtpToDoc();
+            CopyMailFtpToSiblings();
+            return true;
+        default:
+            return true;
+        }
+    }
+    }
+    return true;
+}
+
+void CSettingsPageModel::OnBnClickedSendSettings() {
+    if (m_pSite) m_pSite->SendSettings();
+}
+
+void CSettingsPageModel::HoldExchange(bool hold) {
+    CQuboViewComm* comm = m_pSite ? m_pSite->ViewComm() : nullptr;
+    if (!comm || hold == m_bHoldsExchange) return;
+    m_bHoldsExchange = hold;
+    if (hold)
+        comm->BeginExchange(m_nTransport);
+    else
+        comm->EndExchange(m_nTransport);
+}
+
+void CSettingsPageModel::OnBnClickedHelp() {
+    if (m_pSite && m_traits.helpContextId != 0) m_pSite->ShowHelpTopic(m_traits.helpContextId);
+}
+
+void CSettingsPageModel::OnBnClickedOperationGuide() {
+    if (m_pSite) m_pSite->ShowOperationGuide();
+}

@@ -1,0 +1,28 @@
+#include "core/util/Folders.h"
+
+#include "platform/Cp932.h"
+#include "platform/Paths.h"
+#include "platform/StringTable.h"
+
+namespace {
+constexpr std::uint32_t IDS_COMPANY_FOLDER = 1002;
+constexpr std::uint32_t IDS_PRODUCT_FOLDER = 1001;
+}
+
+std::filesystem::path GetDataFolderPath(std::u16string_view productFolder) {
+    auto docs = qubo::platform::DocumentsFolder();
+    if (!docs) return qubo::platform::ProgramFolder();
+    // The text carries the Windows separator in front ("\Norvane Corp").
+    std::u16string company = LoadResString(IDS_COMPANY_FOLDER);
+    std::size_t skip = company.find_first_not_of(u"\\/");
+    company.erase(0, skip == std::u16string::npos ? company.size() : skip);
+    std::filesystem::path path = *docs;
+    if (!company.empty()) path /= qubo::cp932::ToUtf8(company);
+    if (!productFolder.empty()) path /= qubo::cp932::ToUtf8(productFolder);
+    return path;
+}
+
+std::filesystem::path GetDataFilePath(std::string_view fileName) {
+    const std::filesystem::path folder = GetDataFolderPath(LoadResString(IDS_PRODUCT_FOLDER));
+    return folder.empty() ? std::filesystem::path() : folder / fileName;
+}

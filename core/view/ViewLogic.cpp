@@ -1,0 +1,201 @@
+#include "core/view/ViewLogic.h"
+
+#include "core/comm/CommJob.h"
+#include "platform/StringTable.h"
+#include "core/store/AddressListUpdate.h"
+
+
+namespace {
+
+enum : uint32_t {
+    IDS_USB_SETTINGS = 1300,
+    IDS_LAN_SETTINGS = 1301,
+    IDS_FACTORY_RESET_ASK = 3080,
+    IDS_CLOSING = 3085,
+    IDS_UNSENT_EXIT = 3090,
+    IDS_UNSENT_LOST = 3094,
+};
+
+constexpr int kPollMs = 1000;
+constexpr int kVisibleMs = 100;
+constexpr int kCloseWaitMs = 500;
+constexpr int kDeviceChangeMs = 1000;
+
+std::u16string UnsentQuestion(uint32_t sideId, uint32_t textId) {
+    return u"(" + LoadResString(sideId) + u")\n" + LoadResString(textId);
+}
+
+}  // namespace
+
+CQuboViewLogic::CQuboViewLogic(IViewHost& host, CQuboDocData& doc) : CQuboViewComm(host, doc), m_view(host) {}
+
+void CQuboViewLogic::InitialUpdate(int savedTab) {
+    m_nViewState = VIEW_INITIALISED;
+    m_nUsbPageCode = 0;
+    m_nLanPageCode = 0;
+    m_nTransport = savedTab == kTransportLan ? kTransportLan : kTransportUsb;
+    m_dwUsbSerial = 0;
+    m_strLanAddress.clear();
+    m_nLanPort = 0;
+    m_strLanPassword.clear();
+    m_view.StartTimer(IDT_WAIT_VISIBLE, kVisibleMs);
+}
+
+bool CQuboViewLogic::BusyBeyond(int ownDepth) const {
+    const int usb = g_nUsbCommResult.load(std::memory_order_acquire);
+    const int lan = g_nLanCommResult.load(std::memory_order_acquire);
+    // Between two exchanges of one sequence no result is pending, but the idle
+    // flag is still 0; and a handler that waited must return before the frame goes.
+    return usb == COMM_PENDING || lan == COMM_PENDING || usb == COMM_MANY_DEVICES || g_bSearching.load() == 1 ||
+           g_bCommIdle.load() == 0 || m_bChecking || m_nHandlerDepth > ownDepth;
+}
+
+bool CQuboViewLogic::CanStartExchange() const {
+    // The calling timer handler is the one level of depth allowed.
+    return !m_bCloseWaiting && m_nViewState != VIEW_CLOSING && !BusyBeyond(1);
+}
+
+int CQuboViewLogic::RunConnectionCheck(int lock) {
+    m_bChecking = true;
+    const int r = CheckUsbConnection(lock);
+    m_bChecking = false;
+    return r;
+}
+
+void CQuboViewLogic::OnTimer(int id) {
+    m_view.KillTimer(id);
+    HandlerScope scope(*this);
+    switch (id) {
+    case IDT_WAIT_VISIBLE:
+        if (!m_view.IsViewVisible()) {
+            m_view.StartTimer(IDT_WAIT_VISIBLE, kVisibleMs);
+            break;
+        }
+        m_view.StartTimer(IDT_USB_POLL, kPollMs);
+        m_nViewState = VIEW_VISIBLE;
+        if (m_nTransport == kTransportLan) m_view.ShowLanTab();
+        break;
+
+    case IDT_USB_POLL:
+        if (m_nViewState == VIEW_CLOSING) break;
+        // Another exchange on the way (a LAN read, a menu command): look again later.
+        if (!CanStartExchange()) {
+            if (!m_bCloseWaiting) m_view.StartTimer(IDT_USB_POLL, kPollMs);
+            break;
+        }
+        RunConnectionCheck(0);
+        if (m_dwUsbSerial != 0) {
+            if (!m_bCloseWaiting) UsbRcvAll();
+        } else if (!m_bCloseWaiting) {
+            m_view.StartTimer(IDT_USB_POLL, kPollMs);
+        }
+        break;
+
+    case IDT_CLOSE_WAIT: {
+        m_view.ShowProgress(u"");
+        m_view.ShowProgress(LoadResString(IDS_CLOSING));
+        // Give up a wait on several devices.
+        int many = COMM_MANY_DEVICES;
+        g_nUsbCommResult.compare_exchange_strong(many, COMM_NO_DEVICE, std::memory_order_acq_rel);
+        if (BusyBeyond(1)) {
+            m_view.StartTimer(IDT_CLOSE_WAIT, kCloseWaitMs);
+        } else {
+            m_view.HideProgress();
+            m_view.PostClose();
+        }
+        break;
+    }
+
+    case IDT_DEVICE_CHANGE:
+        // Before the first complete read the poll looks after the connection.
+        if (!m_view.Pages(kTransportUsb).IsLoaded(PAGE_DEVICE)) break;
+        if (m_bCloseWaiting || m_nViewState == VIEW_CLOSING) break;
+        if (CanStartExchange())
+            RunConnectionCheck(1);
+        else
+            m_view.StartTimer(IDT_DEVICE_CHANGE, kDeviceChangeMs);
+        break;
+
+    case IDT_USB_READ:
+        if (m_dwUsbSerial == 0 || m_bCloseWaiting || m_nViewState == VIEW_CLOSING) break;
+        if (CanStartExchange())
+            StartUsbRcvAll();
+        else
+            m_view.StartTimer(IDT_USB_READ, kPollMs);
+        break;
+
+    default:
+        break;
+    }
+}
+
+void CQuboViewLogic::OnDeviceChange() {
+    m_view.KillTimer(IDT_DEVICE_CHANGE);
+    m_view.StartTimer(IDT_DEVICE_CHANGE, kDeviceChangeMs);
+    // Only a wait on several devices ends here; a running exchange keeps its
+    // result and its wait, and the check above runs once it is over.
+    int many = COMM_MANY_DEVICES;
+    g_nUsbCommResult.compare_exchange_strong(many, COMM_NO_DEVICE, std::memory_order_acq_rel);
+}
+
+int CQuboViewLogic::ConfirmClose() {
+    if (HasUnsentSettings(kTransportUsb) != 0 &&
+        !m_view.AskYesNo(UnsentQuestion(IDS_USB_SETTINGS, IDS_UNSENT_EXIT))) {
+        KeepOpen();
+        return 0;
+    }
+    if (HasUnsentSettings(kTransportLan) != 0 && !m_strLanAddress.empty() &&
+        !m_view.AskYesNo(UnsentQuestion(IDS_LAN_SETTINGS, IDS_UNSENT_EXIT))) {
+        KeepOpen();
+        return 0;
+    }
+    if (!IsBusy()) {
+        m_nViewState = VIEW_CLOSING;
+        m_bCloseWaiting = false;
+        return 1;
+    }
+    m_bCloseWaiting = true;
+    m_view.StartTimer(IDT_CLOSE_WAIT, kCloseWaitMs);
+    m_view.KillTimer(IDT_USB_POLL);
+    return 0;
+}
+
+void CQuboViewLogic::KeepOpen() {
+    // A put-off close stopped the poll; the user keeps the program, so it goes on.
+    if (m_bCloseWaiting && m_nViewState == VIEW_VISIBLE && m_dwUsbSerial == 0)
+        m_view.StartTimer(IDT_USB_POLL, kPollMs);
+    m_bCloseWaiting = false;
+}
+
+void CQuboViewLogic::OnGetSettingsUsb() {
+    HandlerScope scope(*this);
+    if (!CanStartExchange()) return;
+    if (!CheckBeforeMenuRead()) return;
+    if (HasUnsentSettings(kTransportUsb) != 0 && !m_view.AskYesNo(UnsentQuestion(IDS_USB_SETTINGS, IDS_UNSENT_LOST)))
+        return;
+    StartUsbRcvAll();
+}
+
+void CQuboViewLogic::OnFactoryReset() {
+    HandlerScope scope(*this);
+    if (!CanStartExchange()) return;
+    if (!m_view.AskYesNo(LoadResString(IDS_FACTORY_RESET_ASK))) return;
+    // Nothing else may start on the link while the device resets.
+    g_bCommIdle = 0;
+    m_view.EnablePages(false, true);
+    const int reset = UsbFactoryReset();
+    g_bCommIdle = 1;
+    m_view.EnablePages(true, true);
+    if (reset != 1) return;
+    TellIfAddressListNotUpdated(RemoveAddressEntry(m_dwUsbSerial));
+    m_view.RefreshAddressLists();
+    if (CheckBeforeMenuRead()) StartUsbRcvAll();
+}
+
+bool CQuboViewLogic::CheckBeforeMenuRead() {
+    // The poll found its device once; since then another may have been
+    // attached, even after a read that failed. Another device gets the
+    // check's question, whose answer decides whether it is read.
+    const uint32_t before = m_dwUsbSerial;
+    return !(RunConnectionCheck(1) == 1 && IsOtherUsbDevice(before, m_dwUsbSerial));
+}
