@@ -5,18 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <net/if.h>
-#include <sched.h>
-#include <sys/ioctl.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <wx/app.h>
 #include <wx/frame.h>
-#include <wx/init.h>
 
-#include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -26,14 +17,6 @@
 #include "core/pages/SettingsPages.h"
 #include "platform/StringTable.h"
 #include "ui/WxText.h"
-#include "tests/support/GuiTestStart.h"
-#include "tests/support/PrivateNetwork.h"
-
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libgtk-3\nleak:libgdk-3\nleak:libglib-2.0\nleak:libgobject-2.0\nleak:libgio-2.0\n"
-           "leak:libfontconfig\nleak:libpango\nleak:libdbus-1\nleak:libatk\nleak:libcairo\n"
-           "leak:libharfbuzz\nleak:libX11\n";
-}
 
 namespace {
 
@@ -88,6 +71,10 @@ protected:
 
     void SetUp() override {
         g_asserts.clear();
+        // A grid that refuses a property asserts: that is a failure here.
+        wxSetAssertHandler([](const wxString& file, int line, const wxString&, const wxString& cond, const wxString& msg) {
+            g_asserts.push_back((file + ":" + std::to_string(line) + " " + cond + " " + msg).ToStdString());
+        });
         doc.m_usbEdit.UINF.NAME = u"Alpha";
         doc.m_usbEdit.UINF.DESC = u"Beta";
         doc.m_usbRecv = doc.m_usbEdit;
@@ -168,23 +155,4 @@ TEST_F(FrameworkTest, APageSetKeepsTheGroupEqualOnItsThreePages) {
     EXPECT_EQ(dynamic_cast<CMailFtpPage&>(usb.Page(PAGE_SENDRECDATA)).MailFtp().Email_SmtpSrv, u"mail.example");
 }
 
-class FrameworkTestApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
-
 }  // namespace
-
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    if (!EnterPrivateNetwork()) return 1;
-    if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
-    if (!StartWxForTests(new FrameworkTestApp, argv[0]) || !wxTheApp->CallOnInit()) return 1;
-    // A grid that refuses a property asserts: that is a failure here.
-    wxSetAssertHandler([](const wxString& file, int line, const wxString&, const wxString& cond, const wxString& msg) {
-        g_asserts.push_back((file + ":" + std::to_string(line) + " " + cond + " " + msg).ToStdString());
-    });
-    const int rc = RUN_ALL_TESTS();
-    wxEntryCleanup();
-    return rc;
-}

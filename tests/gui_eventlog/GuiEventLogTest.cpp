@@ -6,16 +6,9 @@
 
 #include <wx/app.h>
 #include <wx/button.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
-#include <wx/evtloop.h>
 #include <wx/fileconf.h>
-#include <wx/image.h>
-#include <wx/init.h>
 
-#include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include "core/eventlog/LogDspLogic.h"
 #include "platform/AtomicFile.h"
@@ -27,43 +20,22 @@
 #include "ui/WxText.h"
 #include "ui/EventLogWnd.h"
 
+#include "tests/support/GuiTestSupport.h"
+
 namespace fs = std::filesystem;
 using commtest::SimDevice;
 using commtest::TempFolder;
 
+using namespace std::chrono_literals;
+
 namespace {
 
-void PumpOnce() {
-    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) loop->YieldFor(wxEVT_CATEGORY_ALL);
-}
-
-// Pumps until done() holds or the time is up; returns done().
-bool PumpUntil(const std::function<bool()>& done, int ms = 10000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done() && std::chrono::steady_clock::now() < end) {
-        PumpOnce();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return done();
-}
-
-void Pump(int ms) {
-    PumpUntil([] { return false; }, ms);
-}
+using qubotest::Pump;
+using qubotest::PumpOnce;
+using qubotest::PumpUntil;
 
 std::string U8(const wxString& s) { return s.utf8_string(); }
 std::string Res(uint32_t id) { return qubo::cp932::ToUtf8(LoadResString(id)); }
-
-bool SaveScreen(const wxRect& r, const fs::path& file) {
-    wxBitmap shot(r.width, r.height);
-    {
-        wxScreenDC screen;
-        wxMemoryDC mem(shot);
-        mem.Blit(0, 0, r.width, r.height, &screen, r.x, r.y);
-    }
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxInitAllImageHandlers();
-    return shot.SaveFile(wxString::FromUTF8(file.string()), wxBITMAP_TYPE_PNG);
-}
 
 void Click(wxWindow* wnd, int id) {
     wxCommandEvent e(wxEVT_BUTTON, id);
@@ -98,7 +70,7 @@ protected:
     void TearDown() override {
         if (wnd) wnd->Destroy();
         wnd = nullptr;
-        Pump(50);
+        Pump(50ms);
         SetMessageBoxHook({});
         CLogDsp::SetSaveFileHook({});
         delete wxConfigBase::Set(nullptr);
@@ -122,8 +94,8 @@ protected:
         if (transport == kTransportUsb) view.m_dwUsbSerial = d.Serial();
         ASSERT_TRUE(OpenLogWindow(nullptr, wnd, &link, transport, u"127.0.0.1", d.Port(), u"qubo"));
         ASSERT_TRUE(wnd->IsShown());
-        ASSERT_TRUE(PumpUntil([&] { return !d.Lines().empty() && g_bCommIdle.load() == 1 && !wnd->GetProgress(); }));
-        Pump(50);
+        ASSERT_TRUE(PumpUntil([&] { return !d.Lines().empty() && g_bCommIdle.load() == 1 && !wnd->GetProgress(); }, 10s));
+        Pump(50ms);
     }
 
     std::string Cell(long row, long column) const { return U8(wnd->GetList()->GetItemText(row, column)); }
@@ -167,8 +139,8 @@ TEST_F(GuiEventLog, UsbWindowReadsByItselfNewestFirstAndExports) {
 
     // Screenshot for a person to look at.
     wnd->Raise();
-    Pump(300);
-    EXPECT_TRUE(SaveScreen(wnd->GetScreenRect(), fs::path(QUBO_SHOT_DIR) / "gui_eventlog.png"));
+    Pump(300ms);
+    EXPECT_TRUE(qubotest::SaveScreenPng(wnd->GetScreenRect(), (fs::path(QUBO_SHOT_DIR) / "gui_eventlog.png").string()));
 
     // Export: oldest first, CP932, CRLF; a name without extension gets ".txt".
     const fs::path file = home.Path() / "device-log";
@@ -296,7 +268,7 @@ TEST_F(GuiEventLog, SizeAndColumnsSurviveReopening) {
     wnd->GetList()->SetColumnWidth(0, 171);
     wnd->GetList()->SetColumnWidth(1, 66);
     wnd->GetList()->SetColumnWidth(2, 222);
-    Pump(200);
+    Pump(200ms);
     // The list follows the window, less 50 pixels at the bottom; 閉じる keeps 10 pixels off the corner.
     const wxSize client = wnd->GetClientSize();
     EXPECT_EQ(wnd->GetList()->GetRect(), wxRect(0, 0, client.x, client.y - 50));
@@ -331,9 +303,12 @@ TEST_F(GuiEventLog, SizeAndColumnsSurviveReopening) {
 
     // The title-bar close saves too.
     wnd->SetSize(650, 500);
-    Pump(100);
+    Pump(100ms);
     const wxSize again = wnd->GetSize();
     wnd->Close();
     EXPECT_FALSE(wnd->IsShown());
     EXPECT_EQ(wxConfigBase::Get()->ReadLong("/Settings/LogWinWidth", 0), again.x);
 }
+
+// The log's times are shown without a zone; a fixed zone proves it.
+void qubotest::GuiTestMainOptions(GuiTestOptions& options) { options.timeZone = "Asia/Tokyo"; }

@@ -15,8 +15,6 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/stattext.h>
@@ -28,18 +26,13 @@
 #include <functional>
 #include <thread>
 
-#include "tests/support/GuiTestStart.h"
+#include "tests/support/GuiTestSupport.h"
+
+using namespace std::chrono_literals;
 
 namespace {
 
-void Pump(int ms = 150) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-        wxTheApp->ProcessPendingEvents();
-        wxYield();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-}
+using qubotest::Pump;
 
 // Runs a step each time the timer fires while a picker is open (the picker
 // runs its own loop, so the test acts from inside it).
@@ -58,18 +51,6 @@ private:
     std::function<bool(CDlgPgpPicker&)> m_step;
     bool m_sawPicker = false;
 };
-
-// A part of the screen as PNG in the working folder, for a person to look at.
-bool SaveScreen(const wxRect& r, const char* file) {
-    wxBitmap shot(r.width, r.height);
-    {
-        wxScreenDC screen;
-        wxMemoryDC mem(shot);
-        mem.Blit(0, 0, r.width, r.height, &screen, r.x, r.y);
-    }
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxInitAllImageHandlers();
-    return shot.SaveFile(file, wxBITMAP_TYPE_PNG);
-}
 
 class GuiGrid : public testing::Test {
 protected:
@@ -96,13 +77,13 @@ protected:
         });
         frame->Show();
         frame->Raise();
-        Pump(300);
+        Pump(300ms);
         grid->SetFocus();
         Pump();
     }
     void TearDown() override {
         frame->Destroy();
-        Pump(50);
+        Pump(50ms);
     }
 
     wxPoint ValuePoint(wxPGProperty* p, int dx = 60) const {
@@ -112,7 +93,7 @@ protected:
     }
     void ClickAt(const wxPoint& screen) {
         sim.MouseMove(screen);
-        Pump(60);
+        Pump(60ms);
         sim.MouseClick();
         Pump();
     }
@@ -353,9 +334,9 @@ TEST_F(GuiGrid, PickerClosedByAClickOutsideLeavesTheItemUnchanged) {
     });
     driver.Start(150);
     sim.MouseMove(b.GetPosition() + wxPoint(b.width / 2, b.height / 2));
-    Pump(60);
+    Pump(60ms);
     sim.MouseClick();
-    Pump(1500);
+    Pump(1500ms);
     driver.Stop();
 
     EXPECT_TRUE(driver.SawPicker());
@@ -415,7 +396,7 @@ TEST_F(GuiGrid, IntervalPickerShowsTheDaysSendsFromTheDeviceClock) {
         times = dlg.GetSendTimes()->GetValue();
         nextHour = dlg.GetNextHour()->GetLabel();
         dlg.GetMinuteList()->SetSelection(3);
-        SaveScreen(dlg.GetScreenRect().Inflate(30), "gui_grid_picker.png");
+        qubotest::SaveScreenPng(dlg.GetScreenRect().Inflate(30), "gui_grid_picker.png");
         wxCommandEvent changed(wxEVT_CHOICE, dlg.GetMinuteList()->GetId());
         changed.SetEventObject(dlg.GetMinuteList());
         changed.SetInt(3);
@@ -439,31 +420,11 @@ TEST_F(GuiGrid, ScreenshotOfAllItemKinds) {
     sendInterval->SetValue(wxVariant(wxString::FromUTF8("1時間間隔(30分)")));
     for (CBasePgpMark* item : std::initializer_list<CBasePgpMark*>{number, text, drop}) item->Redraw();
     grid->SelectProperty(sendTime, true);
-    Pump(400);
-    ASSERT_TRUE(SaveScreen(frame->GetScreenRect(), "gui_grid_items.png"));
+    Pump(400ms);
+    ASSERT_TRUE(qubotest::SaveScreenPng(frame->GetScreenRect(), "gui_grid_items.png"));
     EXPECT_EQ(number->GetLabel(), wxString::FromUTF8("整数"));
 }
 
 }  // namespace
 
-class GridTestApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
-
-// The desktop libraries keep caches for the life of the process.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig\nleak:libdbus\nleak:libglib\nleak:libgobject\nleak:libgtk\nleak:libgdk\n"
-           "leak:libpango\nleak:libcairo\nleak:libharfbuzz\nleak:libatk\nleak:libgio\n";
-}
-
-int main(int argc, char** argv) {
-    testing::InitGoogleTest(&argc, argv);
-    if (testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
-    setenv("TZ", "Asia/Tokyo", 1);
-    if (!StartWxForTests(new GridTestApp, argv[0]) || !wxTheApp->CallOnInit()) return 2;
-    const int result = RUN_ALL_TESTS();
-    wxTheApp->OnExit();
-    wxEntryCleanup();
-    return result;
-}
+void qubotest::GuiTestMainOptions(GuiTestOptions& options) { options.timeZone = "Asia/Tokyo"; }

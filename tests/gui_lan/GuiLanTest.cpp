@@ -1,21 +1,17 @@
 // The device search dialog, the address-list dialogs and the password dialog
-// in real windows. The process runs in a private network namespace (see
-// GuiLanMain.cpp); the search dialog's devices answer over a veth pair made
-// inside it.
+// in real windows. The process runs in a private network namespace (the
+// shared GUI test main); the search dialog's devices answer over a veth pair
+// made inside it.
 
 #include <gtest/gtest.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <wx/app.h>
 #include <wx/config.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/evtloop.h>
 #include <wx/fileconf.h>
-#include <wx/image.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -38,51 +34,29 @@
 #include "ui/MessageBox.h"
 #include "ui/WxText.h"
 
+#include "tests/support/GuiTestSupport.h"
+
 extern char** environ;
-extern struct stat g_hostNetNs;
+
+using namespace std::chrono_literals;
 
 namespace {
 
+using qubotest::Pump;
+
 std::string U8(const wxString& s) { return s.ToStdString(wxConvUTF8); }
 
-void Pump(int ms) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-        wxTheApp->ProcessPendingEvents();
-        wxYield();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-}
-
-// The window at a fixed place, drawn, then that part of the screen as PNG in
-// the build folder, for a person to look at.
+// The window at a fixed place, then as PNG in the build folder, for a person
+// to look at.
 bool SaveScreen(wxWindow* window, const char* name) {
     window->Move(10, 10);
     window->Show();
-    window->Raise();
-    window->Refresh();
-    window->Update();
-    Pump(400);
-    const wxRect r = window->GetScreenRect();
-    wxBitmap shot(r.width, r.height);
-    {
-        wxScreenDC screen;
-        wxMemoryDC mem(shot);
-        mem.Blit(0, 0, r.width, r.height, &screen, r.x, r.y);
-    }
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxInitAllImageHandlers();
-    return shot.SaveFile(std::string(QUBO_SHOT_DIR) + "/" + name, wxBITMAP_TYPE_PNG);
-}
-
-// Never outside the namespace this process made for itself.
-bool InPrivateNamespace() {
-    struct stat self {};
-    return g_hostNetNs.st_ino != 0 && ::stat("/proc/thread-self/ns/net", &self) == 0 &&
-           (self.st_ino != g_hostNetNs.st_ino || self.st_dev != g_hostNetNs.st_dev);
+    return qubotest::SaveWindowPng(window, std::string(QUBO_SHOT_DIR) + "/" + name);
 }
 
 bool RunIp(std::vector<std::string> args) {
-    if (!InPrivateNamespace()) return false;
+    // Never outside the namespace this process made for itself.
+    if (!qubotest::InPrivateNetwork()) return false;
     args.insert(args.begin(), "ip");
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
@@ -117,7 +91,7 @@ protected:
     }
     void TearDown() override {
         // Gone windows leave the screen before the next test's screenshot.
-        Pump(200);
+        Pump(200ms);
         SetUiPump({});
         SetMessageBoxHook({});
         SetBrowserLauncher({});
@@ -140,7 +114,7 @@ TEST_F(GuiLan, PasswordDialogHidesThePasswordAndStoresTheOption) {
     EXPECT_TRUE(dlg.GetPasswdEdit()->HasFlag(wxTE_PASSWORD));
     dlg.GetPasswdEdit()->ChangeValue(wxString::FromUTF8("s3cret"));
     dlg.Show();
-    Pump(200);
+    Pump(200ms);
     ASSERT_TRUE(SaveScreen(&dlg, "gui_lan_password.png"));
     dlg.GetOptionBox()->SetValue(false);
     dlg.OnOK();
@@ -191,7 +165,7 @@ TEST_F(GuiLan, AddressDialogChecksAndKeepsWhatWasEntered) {
     EXPECT_EQ(dlg.m_nPort, 62501);
     EXPECT_EQ(dlg.m_strPasswd, u"pw");
     dlg.Show();
-    Pump(200);
+    Pump(200ms);
     ASSERT_TRUE(SaveScreen(&dlg, "gui_lan_address.png"));
     dlg.Hide();
 }
@@ -253,7 +227,7 @@ TEST_F(GuiLan, AddressListDialogAddsMovesAndSaves) {
 
     // Drag the first row onto the third.
     dlg.Show();
-    Pump(200);
+    Pump(200ms);
     const wxPoint onThird = PointOnRow(dlg, 2);
     ASSERT_GE(onThird.y, 0);
     dlg.BeginDrag(0);
@@ -265,7 +239,7 @@ TEST_F(GuiLan, AddressListDialogAddsMovesAndSaves) {
     EXPECT_EQ(Shown(dlg), (std::vector<std::string>{"10.0.0.2:62500", "10.0.0.1:62500", "logger.example:8000",
                                                    "10.0.0.1:62501"}));
     EXPECT_TRUE(dlg.GetChangeButton()->IsEnabled());
-    Pump(100);
+    Pump(100ms);
     ASSERT_TRUE(SaveScreen(&dlg, "gui_lan_addrlist.png"));
 
     dlg.Hide();
@@ -284,7 +258,7 @@ TEST_F(GuiLan, AddressListDropBelowTheLastRowAndOntoItself) {
     ASSERT_EQ(SaveAddressList(Entries({{u"a", 1}, {u"b", 1}, {u"c", 1}})), 1);
     CRegiList dlg(nullptr, u"", 0);
     dlg.Show();
-    Pump(200);
+    Pump(200ms);
     wxListCtrl* list = dlg.GetList();
     const wxPoint onFirst = PointOnRow(dlg, 0);
     dlg.BeginDrag(0);
@@ -330,7 +304,7 @@ TEST_F(GuiLan, AddressListDialogOpensReadyToChangeTheCallersEntry) {
     ASSERT_EQ(SaveAddressList(Entries({{u"10.0.0.1", 62500}, {u"10.0.0.2", 62500}})), 1);
     CRegiList dlg(nullptr, u"10.0.0.2", 62500);
     dlg.Show();
-    Pump(100);
+    Pump(100ms);
     EXPECT_EQ(dlg.GetList()->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED), 1);
     ASSERT_TRUE(dlg.GetChangeButton()->IsEnabled());
     EXPECT_TRUE(dlg.GetDeleteButton()->IsEnabled());
@@ -407,7 +381,7 @@ TEST_F(GuiLan, AddressListDialogOkLeavesAFileThatIsNotAList) {
     CRegiList dlg(nullptr, u"b", 1);
     dlg.SetRefreshAddressLists([&] { ++refreshes; });
     dlg.Show();
-    Pump(100);
+    Pump(100ms);
     dlg.OnDelete();
     ASSERT_EQ(Shown(dlg), std::vector<std::string>{"a:1"});
     dlg.OnOK();
@@ -420,9 +394,9 @@ TEST_F(GuiLan, AddressListDialogDeletesSelectedRows) {
     ASSERT_EQ(SaveAddressList(Entries({{u"a", 1}, {u"b", 1}, {u"c", 1}})), 1);
     CRegiList dlg(nullptr, u"b", 1);
     dlg.Show();
-    Pump(100);
+    Pump(100ms);
     dlg.GetList()->SetItemState(2, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
-    Pump(50);
+    Pump(50ms);
     EXPECT_FALSE(dlg.GetChangeButton()->IsEnabled());  // two rows
     EXPECT_TRUE(dlg.GetDeleteButton()->IsEnabled());
     dlg.OnDelete();
@@ -436,7 +410,7 @@ protected:
     devsim::UdpResponder responder;
     void SetUp() override {
         GuiLan::SetUp();
-        ASSERT_TRUE(InPrivateNamespace());
+        ASSERT_TRUE(qubotest::InPrivateNetwork());
         static bool linked = false;
         if (!linked) {
             ASSERT_TRUE(RunIp({"link", "add", "q0", "type", "veth", "peer", "name", "q1"}));
@@ -527,7 +501,7 @@ TEST_F(GuiLanSearch, SearchFilterSortAndBrowser) {
     EXPECT_EQ(boxes, std::vector<std::string>{"ブラウザが開けません(31)"});
     boxes.clear();
 
-    Pump(200);
+    Pump(200ms);
     ASSERT_TRUE(SaveScreen(dlg, "gui_lan_search.png"));
 
     // The close button only hides the dialog; the results stay.
@@ -536,7 +510,7 @@ TEST_F(GuiLanSearch, SearchFilterSortAndBrowser) {
     EXPECT_FALSE(dlg->IsShown());
     EXPECT_EQ(dlg->Logic().m_results.size(), 2u);
     dlg->Destroy();
-    Pump(50);
+    Pump(50ms);
 }
 
 TEST_F(GuiLanSearch, NothingFoundShowsTheNoResultRow) {
@@ -547,7 +521,7 @@ TEST_F(GuiLanSearch, NothingFoundShowsTheNoResultRow) {
     dlg->OnSearch();
     EXPECT_EQ(Column(dlg->GetList(), 0), std::vector<std::string>{"検索なし"});
     dlg->Destroy();
-    Pump(50);
+    Pump(50ms);
 }
 
 }  // namespace

@@ -12,8 +12,6 @@
 #include <unistd.h>
 
 #include <wx/app.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/fileconf.h>
 #include <wx/frame.h>
 #include <wx/image.h>
@@ -42,46 +40,20 @@
 #include "ui/WxText.h"
 #include "core/view/ViewLogic.h"
 
+#include "tests/support/GuiTestSupport.h"
+
+using namespace std::chrono_literals;
+
 namespace {
 
 using pagetest::TestPage;
 
-void Pump(int ms = 150) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-        wxTheApp->ProcessPendingEvents();
-        wxYield();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-}
+using qubotest::Pump;
 
-bool PumpUntilTrue(const std::function<bool()>& done, int ms) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-        if (done()) return true;
-        Pump(20);
-    }
-    return done();
-}
+using qubotest::PumpUntil;
 
 std::string U8(const wxString& s) { return s.ToStdString(wxConvUTF8); }
 std::string U8(const std::u16string& s) { return qubo::cp932::ToUtf8(s); }
-
-bool SaveScreen(wxWindow* w, const char* name) {
-    w->Raise();
-    w->Refresh();
-    w->Update();
-    Pump(400);
-    const wxRect r = w->GetScreenRect();
-    wxBitmap shot(r.width, r.height);
-    {
-        wxScreenDC screen;
-        wxMemoryDC mem(shot);
-        mem.Blit(0, 0, r.width, r.height, &screen, r.x, r.y);
-    }
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxInitAllImageHandlers();
-    return shot.SaveFile(std::string(QUBO_SHOT_DIR) + "/" + name, wxBITMAP_TYPE_PNG);
-}
 
 class TreeHost : public IViewHost {
 public:
@@ -159,7 +131,7 @@ protected:
     }
     void TearDown() override {
         if (frame) frame->Destroy();
-        Pump(50);
+        Pump(50ms);
         SetMessageBoxHook({});
         SetBrowserLauncher({});
         delete wxConfigBase::Set(nullptr);
@@ -231,7 +203,7 @@ TEST_F(GuiLanList, ListsShowTheFileAndTheSearchesRunTwice) {
     Build();
     // The progress box of the initial searches is up until the second has ended.
     EXPECT_EQ(boxTextAtStart, "ネットワーク検索中");
-    ASSERT_TRUE(PumpUntilTrue([this] { return SearchesOver(); }, 15000));
+    ASSERT_TRUE(PumpUntil([this] { return SearchesOver(); }, 15s));
     EXPECT_EQ(Net(FUNC_BASE)->Model().m_nSearchCount, 3);
     // The status bar said so while searching, and is empty again.
     ASSERT_FALSE(host.statusTexts.empty());
@@ -261,7 +233,7 @@ TEST_F(GuiLanList, ListsShowTheFileAndTheSearchesRunTwice) {
 TEST_F(GuiLanList, ReadingFromTheListMarksTheDeviceInAllFourLists) {
     WriteList({Entry(u"10.1.2.3", 62500), Entry(u"127.0.0.1", dev->Port(), 0, {}, 0, u"qubo")});
     Build();
-    ASSERT_TRUE(PumpUntilTrue([this] { return SearchesOver(); }, 15000));
+    ASSERT_TRUE(PumpUntil([this] { return SearchesOver(); }, 15s));
     CBaseNetBase* basic = Net(FUNC_BASE);
     basic->List()->SelectRow(1);
     basic->OnNetListGetSettings();
@@ -292,13 +264,13 @@ TEST_F(GuiLanList, ReadingFromTheListMarksTheDeviceInAllFourLists) {
     tree->Tab(kTransportLan)->FuncSheet()->SetSelection(FUNC_BASE);
     Pump();
     basic->List()->SelectRow(1);
-    ASSERT_TRUE(SaveScreen(frame, "gui_lan_list.png"));
+    ASSERT_TRUE(qubotest::SaveWindowPng(frame, QUBO_SHOT_DIR "/gui_lan_list.png"));
 }
 
 TEST_F(GuiLanList, ColumnsAndSelectionStayInStep) {
     WriteList({Entry(u"10.1.2.3", 62500), Entry(u"10.1.2.4", 62500, 0x00700010, u"A", u'8')});
     Build();
-    ASSERT_TRUE(PumpUntilTrue([this] { return SearchesOver(); }, 15000));
+    ASSERT_TRUE(PumpUntil([this] { return SearchesOver(); }, 15s));
     // The user dragged a border of the recording page's list.
     Net(FUNC_REC)->List()->onWidthDragged(4, 150);
     for (int f = 0; f < FUNC_COUNT; ++f) EXPECT_EQ(Net(f)->List()->GetColumnWidth(4), 150) << f;
@@ -340,7 +312,7 @@ TEST_F(GuiLanList, ProgressBoxOfASearchStartedOffScreenIsCentredOnTheView) {
     watch.Start(20);
     frame->Show();
     frame->Layout();
-    ASSERT_TRUE(PumpUntilTrue([this] { return SearchesOver(); }, 15000));
+    ASSERT_TRUE(PumpUntil([this] { return SearchesOver(); }, 15s));
     watch.Stop();
     ASSERT_GT(looks, 0);
     EXPECT_NEAR(seen.x + seen.width / 2, viewRect.x + viewRect.width / 2, 3) << seen.x << " " << viewRect.x;
@@ -350,7 +322,7 @@ TEST_F(GuiLanList, ProgressBoxOfASearchStartedOffScreenIsCentredOnTheView) {
 TEST_F(GuiLanList, HeaderDragsOnAListScrolledSideways) {
     WriteList({Entry(u"10.1.2.3", 62500), Entry(u"10.1.2.4", 62500, 0x00700010, u"A", u'8')});
     Build();
-    ASSERT_TRUE(PumpUntilTrue([this] { return SearchesOver(); }, 15000));
+    ASSERT_TRUE(PumpUntil([this] { return SearchesOver(); }, 15s));
     CLanListCtrl* list = Net(FUNC_BASE)->List();
     list->SetLogicalWidth(2, 900);
     list->SetLogicalWidth(3, 160);
@@ -379,15 +351,15 @@ TEST_F(GuiLanList, HeaderDragsOnAListScrolledSideways) {
     wxUIActionSimulator sim;
     auto drag = [&](int fromX, int toX) {
         sim.MouseMove(header->ClientToScreen(wxPoint(fromX, y)));
-        Pump(100);
+        Pump(100ms);
         sim.MouseDown();
-        Pump(100);
+        Pump(100ms);
         for (int step = 1; step <= 4; ++step) {
             sim.MouseMove(header->ClientToScreen(wxPoint(fromX + (toX - fromX) * step / 4, y)));
-            Pump(60);
+            Pump(60ms);
         }
         sim.MouseUp();
-        Pump(300);
+        Pump(300ms);
     };
     // The address column dragged onto the model column.
     drag(left(4) + 60, left(3) + 60);
@@ -410,7 +382,7 @@ TEST_F(GuiLanList, HeaderDragsOnAListScrolledSideways) {
 TEST_F(GuiLanList, ContextMenuAndBrowser) {
     WriteList({Entry(u"192.168.1.20", 62500, 0x00700010, u"A", u'8', {}, 8080), Entry(u"DHCP(00700011)", 62500, 0x00700011)});
     Build();
-    ASSERT_TRUE(PumpUntilTrue([this] { return SearchesOver(); }, 15000));
+    ASSERT_TRUE(PumpUntil([this] { return SearchesOver(); }, 15s));
     std::unique_ptr<wxMenu> row(CBaseNetBase::MakeContextMenu(IDR_NETLIST_ROW));
     ASSERT_EQ(row->GetMenuItemCount(), 6u);
     EXPECT_EQ(U8(row->FindItemByPosition(0)->GetItemLabelText()), "設定値の取得");
@@ -442,3 +414,6 @@ TEST_F(GuiLanList, ContextMenuAndBrowser) {
 }
 
 }  // namespace
+
+// Times are checked in one fixed zone.
+void qubotest::GuiTestMainOptions(GuiTestOptions& options) { options.timeZone = "Asia/Tokyo"; }

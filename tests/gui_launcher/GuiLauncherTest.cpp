@@ -1,7 +1,6 @@
 // The launcher's dialog in a real window, driven by the simulated mouse.
 
 #include "LauncherTestUtil.h"
-#include "ScreenGrab.h"
 #include "launcher/LaunchTarget.h"
 #include "launcher/LauncherBitmaps.h"
 #include "launcher/LauncherItems.h"
@@ -10,6 +9,8 @@
 #include "launcher/ProgramChooser.h"
 #include "platform/StringTable.h"
 #include "ui/WxText.h"
+
+#include "tests/support/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -38,25 +39,10 @@ void PrintTo(const wxColour& c, std::ostream* os) { *os << c.GetAsString(wxC2S_H
 
 namespace {
 
-void Pump(int ms = 150) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-        wxTheApp->ProcessPendingEvents();
-        wxYield();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-}
-
-wxImage Grab(const wxRect& r) {
-    std::vector<std::uint8_t> rgb = GrabScreenRgb(r.x, r.y, r.width, r.height);
-    if (rgb.empty()) return wxImage();
-    wxImage img(r.width, r.height, false);
-    std::copy(rgb.begin(), rgb.end(), img.GetData());
-    return img;
-}
+using qubotest::Pump;
 
 wxColour ScreenPixel(const wxPoint& p) {
-    const wxImage img = Grab(wxRect(p, wxSize(1, 1)));
+    const wxImage img = qubotest::GrabScreen(wxRect(p, wxSize(1, 1)));
     return wxColour(img.GetRed(0, 0), img.GetGreen(0, 0), img.GetBlue(0, 0));
 }
 
@@ -81,7 +67,7 @@ protected:
 
     void TearDown() override {
         if (dlg) dlg->Destroy();
-        Pump(50);
+        Pump(50ms);
         ::setenv("PATH", m_oldPath.c_str(), 1);
         qubo::platform::ClearStringOverrides();
     }
@@ -101,7 +87,7 @@ protected:
         dlg = new CNvLauncherDlg(nullptr, dir, openers);
         dlg->Show();
         dlg->Raise();
-        Pump(400);
+        Pump(400ms);
     }
 
     wxPoint Centre(wxWindow* w) const {
@@ -111,13 +97,13 @@ protected:
 
     void MoveTo(const wxPoint& p) {
         sim.MouseMove(p);
-        Pump(200);
+        Pump(200ms);
     }
 
     void Click(wxWindow* w) {
         MoveTo(Centre(w));
         sim.MouseClick();
-        Pump(200);
+        Pump(200ms);
     }
 
     std::filesystem::path ViewerRecord() const { return RecordOf(bin.path() / "xdg-open"); }
@@ -164,8 +150,7 @@ TEST_F(GuiLauncher, ColumnOfButtonsBesideTheDefaultPicture) {
     EXPECT_EQ(PicturePixel(*dlg, 5, 5), BitmapPixel(IDB_PIC_DEFAULT, 5, 5));
 
     // For a person to look at.
-    const wxImage shot = Grab(wxRect(dlg->GetScreenPosition(), dlg->GetSize()));
-    EXPECT_TRUE(shot.SaveFile(QUBO_SHOT_DIR "/launcher.png", wxBITMAP_TYPE_PNG));
+    EXPECT_TRUE(qubotest::SaveScreenPng(wxRect(dlg->GetScreenPosition(), dlg->GetSize()), QUBO_SHOT_DIR "/launcher.png"));
 }
 
 TEST_F(GuiLauncher, PictureFollowsTheMouse) {
@@ -192,8 +177,8 @@ TEST_F(GuiLauncher, PictureFollowsTheMouse) {
     MoveTo(Centre(b1) + wxPoint(-5, 2));
     EXPECT_EQ(dlg->GetShownPicture(), 1);
     EXPECT_EQ(dlg->GetPictureChanges(), changes);
-    EXPECT_TRUE(Grab(wxRect(dlg->GetScreenPosition(), dlg->GetSize()))
-                    .SaveFile(QUBO_SHOT_DIR "/launcher-hover.png", wxBITMAP_TYPE_PNG));
+    EXPECT_TRUE(qubotest::SaveScreenPng(wxRect(dlg->GetScreenPosition(), dlg->GetSize()),
+                                        QUBO_SHOT_DIR "/launcher-hover.png"));
 
     // Onto the background below the buttons: the default picture, and no highlight left.
     MyButton* last = dlg->GetItemButton(6);
@@ -238,7 +223,7 @@ TEST_F(GuiLauncher, MissingTargetsAreIgnoredSilently) {
     Open();
     const std::size_t windows = wxTopLevelWindows.GetCount();
     for (int i : {0, 1, 3, 4, 5, 6}) Click(dlg->GetItemButton(i));
-    Pump(500);
+    Pump(500ms);
     EXPECT_FALSE(std::filesystem::exists(ViewerRecord()));
     EXPECT_EQ(wxTopLevelWindows.GetCount(), windows);  // no message box
     EXPECT_TRUE(dlg->IsShown());
@@ -254,7 +239,7 @@ TEST_F(GuiLauncher, CommandIdsWithoutAnItemDoNothing) {
     }
     dlg->OnItemClicked(0x7FFF);
     dlg->OnItemClicked(0x8065);
-    Pump(500);
+    Pump(500ms);
     for (const char* program : {"Qubo_ZodozozUvo", "Plotwell", "NvUpdateTool"})
         EXPECT_FALSE(std::filesystem::exists(RecordOf(dir / program)));
     EXPECT_FALSE(std::filesystem::exists(ViewerRecord()));
@@ -302,7 +287,7 @@ GtkWidget* WaitForChooser(std::chrono::milliseconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
         if (GtkWidget* chooser = ShownChooser()) return chooser;
-        Pump(50);
+        Pump(50ms);
     }
     return nullptr;
 }
@@ -348,12 +333,10 @@ TEST_F(GuiLauncher, DocumentWithoutAProgramOffersTheProgramChooser) {
         EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(chooser)), GTK_WINDOW(dlg->GetHandle()));
         EXPECT_TRUE(gtk_window_get_modal(GTK_WINDOW(chooser)));
         if (c.item == 4) {
-            Pump(600);
+            Pump(600ms);
             GdkRectangle r{};
             gdk_window_get_frame_extents(gtk_widget_get_window(chooser), &r);
-            const wxImage shot = Grab(wxRect(r.x, r.y, r.width, r.height));
-            ASSERT_TRUE(shot.IsOk());
-            EXPECT_TRUE(shot.SaveFile("launcher-chooser.png", wxBITMAP_TYPE_PNG));
+            ASSERT_TRUE(qubotest::SaveScreenPng(wxRect(r.x, r.y, r.width, r.height), "launcher-chooser.png"));
         }
         // Cancelled: the chooser goes and the launcher stays.
         gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);

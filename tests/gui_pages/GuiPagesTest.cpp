@@ -10,8 +10,6 @@
 #include <unistd.h>
 
 #include <wx/app.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/fileconf.h>
 #include <wx/frame.h>
 #include <wx/image.h>
@@ -37,30 +35,16 @@
 #include "ui/WxText.h"
 #include "ui/MainFrame.h"
 
+#include "tests/support/GuiTestSupport.h"
+
+using namespace std::chrono_literals;
+
 namespace {
 
 using pagetest::kName;
 using pagetest::TestPage;
 
-void Pump(int ms = 150) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-        wxTheApp->ProcessPendingEvents();
-        wxYield();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-}
-
-bool SaveScreen(const wxRect& r, const char* file) {
-    wxBitmap shot(r.width, r.height);
-    {
-        wxScreenDC screen;
-        wxMemoryDC mem(shot);
-        mem.Blit(0, 0, r.width, r.height, &screen, r.x, r.y);
-    }
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxInitAllImageHandlers();
-    return shot.SaveFile(file, wxBITMAP_TYPE_PNG);
-}
+using qubotest::Pump;
 
 std::string U8(const wxString& s) { return s.ToStdString(wxConvUTF8); }
 
@@ -128,7 +112,7 @@ protected:
     }
     void TearDown() override {
         frame->Destroy();
-        Pump(50);
+        Pump(50ms);
         SetMessageBoxHook({});
         delete wxConfigBase::Set(nullptr);
         g_pDocData = nullptr;
@@ -155,7 +139,7 @@ protected:
     void Rebuild() {
         site->SetTree(nullptr);
         tree->Destroy();
-        Pump(50);
+        Pump(50ms);
         Build();
         Pump();
     }
@@ -384,7 +368,7 @@ TEST_F(GuiPages, AltOpensTheFirstMenuOfTheBarExceptOnTheClockPage) {
         Pump();
         ASSERT_EQ(gtk_menu_shell_get_selected_item(shell), nullptr);
         sim.KeyDown(WXK_ALT);
-        Pump(100);
+        Pump(100ms);
         sim.KeyUp(WXK_ALT);
         Pump();
         GtkWidget* selected = gtk_menu_shell_get_selected_item(shell);
@@ -397,12 +381,12 @@ TEST_F(GuiPages, AltOpensTheFirstMenuOfTheBarExceptOnTheClockPage) {
         }
         // Escape closes the menu and then leaves the bar.
         sim.Char(WXK_ESCAPE);
-        Pump(100);
+        Pump(100ms);
         sim.Char(WXK_ESCAPE);
         Pump();
         EXPECT_EQ(gtk_menu_shell_get_selected_item(shell), nullptr);
         gtk_menu_shell_deactivate(shell);
-        Pump(50);
+        Pump(50ms);
     }
 }
 
@@ -436,9 +420,9 @@ TEST_F(GuiPages, HelpButtonsOpenTheFilesTheStringTableNames) {
         wxUIActionSimulator sim;
         const wxRect r = button->GetScreenRect();
         sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
-        Pump(100);
+        Pump(100ms);
         sim.MouseClick();
-        Pump(100);
+        Pump(100ms);
         EXPECT_EQ(WaitForRecord(RecordOf(bin.path() / "xdg-open"), std::chrono::seconds(10)),
                   "1\n" + (folder / c.opens).string() + "\n")
             << c.opens;
@@ -451,8 +435,11 @@ TEST_F(GuiPages, HelpButtonsOpenTheFilesTheStringTableNames) {
 
 TEST_F(GuiPages, ScreenshotOfTheUsbSide) {
     frame->SetSize(1000, 760);
-    Pump(400);
-    ASSERT_TRUE(SaveScreen(frame->GetScreenRect(), "gui_pages_usb.png"));
+    Pump(400ms);
+    ASSERT_TRUE(qubotest::SaveScreenPng(frame->GetScreenRect(), "gui_pages_usb.png"));
 }
 
 }  // namespace
+
+// Times are checked in one fixed zone.
+void qubotest::GuiTestMainOptions(GuiTestOptions& options) { options.timeZone = "Asia/Tokyo"; }

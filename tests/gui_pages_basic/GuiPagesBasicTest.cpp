@@ -5,10 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/frame.h>
-#include <wx/image.h>
 #include <wx/odcombo.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -25,38 +22,15 @@
 #include "platform/Cp932.h"
 #include "tests/pages/TestPages.h"
 #include "ui/WxText.h"
-#include "tests/support/GuiTestStart.h"
+#include "tests/support/GuiTestSupport.h"
 
-// Last: Xlib's macros must not meet the headers above.
-#include "tests/support/XScreenshot.h"
+using namespace std::chrono_literals;
 
 namespace {
 
-void Pump(int ms = 150) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-        wxTheApp->ProcessPendingEvents();
-        wxYield();
-        wxTheApp->ProcessIdle();  // destroys the frames of earlier tests
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-}
+using qubotest::Pump;
 
-bool SaveWindow(wxWindow* w, const char* file) {
-    // Frames of earlier tests go away only when the loop runs.
-    w->Raise();
-    w->Refresh();
-    Pump(400);
-    const wxRect r = w->GetScreenRect();
-    wxBitmap shot(r.width, r.height);
-    {
-        wxScreenDC screen;
-        wxMemoryDC mem(shot);
-        mem.Blit(0, 0, r.width, r.height, &screen, r.x, r.y);
-    }
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxInitAllImageHandlers();
-    return shot.SaveFile(file, wxBITMAP_TYPE_PNG);
-}
+using qubotest::SaveWindowPng;
 
 std::string U8(const wxString& s) { return s.ToStdString(wxConvUTF8); }
 wxString W(const char* utf8) { return wxString::FromUTF8(utf8); }
@@ -93,7 +67,7 @@ protected:
     }
     void TearDown() override {
         if (frame) frame->Destroy();
-        Pump(50);
+        Pump(50ms);
     }
     CSettingsPageWnd* Show(int transport, int code) {
         set = std::make_unique<CSettingsPageSet>(transport, &site, &doc);
@@ -114,7 +88,7 @@ protected:
     // Picks an entry of the open list of a drop-down item, as a click would.
     void Choose(wxPGProperty* p, const char* text) {
         wnd->Grid()->SelectProperty(p, true);
-        Pump(50);
+        Pump(50ms);
         auto* cb = wxDynamicCast(wnd->Grid()->GetEditorControl(), wxOwnerDrawnComboBox);
         ASSERT_NE(cb, nullptr);
         const int index = cb->FindString(W(text));
@@ -124,7 +98,7 @@ protected:
         ev.SetEventObject(cb);
         ev.SetInt(index);
         cb->GetEventHandler()->ProcessEvent(ev);
-        Pump(50);
+        Pump(50ms);
     }
     int Mark(wxPGProperty* p) { return CBasePGCtrl::AsItem(p)->m_nChangeMark; }
 };
@@ -172,7 +146,7 @@ TEST_F(GuiPagesBasic, SecurityModeListHandsOnItsTextAndShowsTheKeyItemOfTheMode)
     Pump();
     EXPECT_EQ(site.posted.back(), 3110u);
     EXPECT_EQ(U8(port->GetValueAsString()), "8023");
-    EXPECT_TRUE(SaveWindow(frame, "network_page.png"));
+    EXPECT_TRUE(SaveWindowPng(frame, "network_page.png"));
 }
 
 TEST_F(GuiPagesBasic, DhcpOnHidesTheAddressItems) {
@@ -191,10 +165,10 @@ TEST_F(GuiPagesBasic, OverTheLanThePasswordAndAllButTheHttpPortAreGrey) {
     ASSERT_NE(pw, nullptr);
     EXPECT_FALSE(pw->IsEnabled());
     EXPECT_TRUE(wnd->PropertyOf(CSetGeneral::kName)->IsEnabled());
-    EXPECT_TRUE(SaveWindow(frame, "device_page_lan.png"));
+    EXPECT_TRUE(SaveWindowPng(frame, "device_page_lan.png"));
     frame->Destroy();
     frame = nullptr;
-    Pump(50);
+    Pump(50ms);
 
     Show(kTransportLan, PAGE_NETWORK);
     for (int id = CSetNetwork::kDhcp; id <= CSetNetwork::kPsk; ++id)
@@ -209,7 +183,7 @@ TEST_F(GuiPagesBasic, WebViewerPageShowsTheIntervalText) {
     EXPECT_EQ(doc.m_usbEdit.WEBP.INT, 300);
     EXPECT_TRUE(set->Page(PAGE_BROWSER).OnKillActive());
     EXPECT_EQ(doc.m_usbEdit.WEBP.INT, 10);
-    EXPECT_TRUE(SaveWindow(frame, "browser_page.png"));
+    EXPECT_TRUE(SaveWindowPng(frame, "browser_page.png"));
 }
 
 // The static texts shown anywhere in a window.
@@ -249,9 +223,9 @@ TEST_P(GuiDescriptionArea, ShowsTheClickedItemsDescriptionUnderTheGridAndLeavesT
     const wxRect row = grid->GetPropertyRect(p, p);
     wxUIActionSimulator sim;
     sim.MouseMove(grid->ClientToScreen(wxPoint(grid->GetSplitterPosition() / 2, row.y + row.height / 2)));
-    Pump(100);
+    Pump(100ms);
     sim.MouseClick();
-    Pump(300);
+    Pump(300ms);
     ASSERT_EQ(grid->GetSelection(), p);
 
     std::vector<wxStaticText*> texts;
@@ -281,8 +255,8 @@ TEST_P(GuiDescriptionArea, ShowsTheClickedItemsDescriptionUnderTheGridAndLeavesT
     // The status bar keeps the view's text.
     EXPECT_EQ(frame->GetStatusBar()->GetStatusText(0), W("LAN通信中"));
     frame->Raise();
-    Pump(300);
-    EXPECT_TRUE(SaveXScreenshot(frame->GetScreenRect(), std::string("description_area_") + c.name + ".png"));
+    Pump(300ms);
+    EXPECT_TRUE(qubotest::SaveScreenPng(frame->GetScreenRect(), std::string("description_area_") + c.name + ".png"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -296,25 +270,4 @@ INSTANTIATE_TEST_SUITE_P(
         DescriptionCase{"overview", kTransportUsb, PAGE_DSPLIST, CSetDspList::Groups().front().rows.front(), 0, ""}),
     [](const ::testing::TestParamInfo<DescriptionCase>& i) { return std::string(i.param.name); });
 
-class BasicPagesTestApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
-
 }  // namespace
-
-// GTK's own caches live as long as the process.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig\nleak:libdbus\nleak:libglib\nleak:libgobject\nleak:libgtk\nleak:libgdk\n"
-           "leak:libpango\nleak:libcairo\nleak:libharfbuzz\nleak:libatk\nleak:libgio\n";
-}
-
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
-    if (!StartWxForTests(new BasicPagesTestApp, argv[0]) || !wxTheApp->CallOnInit()) return 2;
-    const int rc = RUN_ALL_TESTS();
-    wxTheApp->OnExit();
-    wxEntryCleanup();
-    return rc;
-}

@@ -11,8 +11,6 @@
 #include <unistd.h>
 
 #include <wx/app.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/sizer.h>
@@ -30,6 +28,10 @@
 #include "tests/pages_clock/ClockTestSite.h"
 #include "ui/WxText.h"
 
+#include "tests/support/GuiTestSupport.h"
+
+using namespace std::chrono_literals;
+
 namespace {
 
 using clocktest::ClockSite;
@@ -39,25 +41,7 @@ using commtest::TempFolder;
 const std::u16string kBerlin = u"(UTC+01:00) Amsterdam, Berlin, Bern, Rome, Stockholm, Vienna";
 const std::u16string kTokyo = u"(UTC+09:00) Osaka, Sapporo, Tokyo";
 
-void Pump(int ms = 150) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-        wxTheApp->ProcessPendingEvents();
-        wxYield();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-}
-
-bool SaveScreen(const wxRect& r, const char* file) {
-    wxBitmap shot(r.width, r.height);
-    {
-        wxScreenDC screen;
-        wxMemoryDC mem(shot);
-        mem.Blit(0, 0, r.width, r.height, &screen, r.x, r.y);
-    }
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxInitAllImageHandlers();
-    return shot.SaveFile(file, wxBITMAP_TYPE_PNG);
-}
+using qubotest::Pump;
 
 std::string U8(const wxString& s) { return s.ToStdString(wxConvUTF8); }
 
@@ -95,7 +79,7 @@ protected:
     }
     void TearDown() override {
         frame->Destroy();
-        Pump(50);
+        Pump(50ms);
         dev.reset();
         g_pDocData = nullptr;
         SetAddressListFile({});
@@ -187,8 +171,8 @@ TEST_F(GuiClock, ZoneChosenInTheGridGivesItsOffsetAndHidesTheSwitchOfAZoneWithou
     EXPECT_EQ(U8(wnd->ClockLabel()->GetLabel()).substr(0, 11), "01-Mar-2024");
 
     frame->SetSize(760, 620);
-    Pump(400);
-    EXPECT_TRUE(SaveScreen(frame->GetScreenRect(), "gui_clock_page.png"));
+    Pump(400ms);
+    EXPECT_TRUE(qubotest::SaveScreenPng(frame->GetScreenRect(), "gui_clock_page.png"));
 }
 
 TEST_F(GuiClock, OverviewShowsElevenGroupsWithTheRowsThatApply) {
@@ -230,8 +214,11 @@ TEST_F(GuiClock, OverviewShowsElevenGroupsWithTheRowsThatApply) {
     frame->Raise();
     frame->Refresh();
     frame->Update();
-    Pump(800);
-    EXPECT_TRUE(SaveScreen(frame->GetScreenRect(), "gui_overview_page.png"));
+    Pump(800ms);
+    EXPECT_TRUE(qubotest::SaveScreenPng(frame->GetScreenRect(), "gui_overview_page.png"));
 }
 
 }  // namespace
+
+// Times are checked in one fixed zone.
+void qubotest::GuiTestMainOptions(GuiTestOptions& options) { options.timeZone = "Asia/Tokyo"; }

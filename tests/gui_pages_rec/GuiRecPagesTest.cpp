@@ -28,32 +28,17 @@
 #include "pages/ViewPageSite.h"
 #include "core/store/SettingsExport.h"
 #include "tests/comm/CommTestRig.h"
-#include "tests/gui_launcher/ScreenGrab.h"
 #include "tests/pages/TestPages.h"
 #include "ui/MessageBox.h"
 #include "ui/WxText.h"
 
+#include "tests/support/GuiTestSupport.h"
+
+using namespace std::chrono_literals;
+
 namespace {
 
-void Pump(int ms = 150) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-        wxTheApp->ProcessPendingEvents();
-        wxYield();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-}
-
-// Read through a display connection of its own: the toolkit's screen DC
-// stops later repaints under Xvfb.
-bool SaveScreen(const wxRect& r, const char* file) {
-    const std::vector<std::uint8_t> rgb = GrabScreenRgb(r.x, r.y, r.width, r.height);
-    if (rgb.empty()) return false;
-    wxImage shot(r.width, r.height, false);
-    std::copy(rgb.begin(), rgb.end(), shot.GetData());
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxInitAllImageHandlers();
-    return shot.SaveFile(file, wxBITMAP_TYPE_PNG);
-}
+using qubotest::Pump;
 
 std::string U8(const wxString& s) { return s.ToStdString(wxConvUTF8); }
 
@@ -157,7 +142,7 @@ protected:
     void TearDown() override {
         SetUiPump({});
         frame->Destroy();
-        Pump(50);
+        Pump(50ms);
         dev.reset();
         SetMessageBoxHook({});
         delete wxConfigBase::Set(nullptr);
@@ -193,7 +178,7 @@ TEST_F(GuiRecPages, RecordingPageShowsTheReadAndSendsItsCommands) {
     static_cast<wxTextCtrl*>(wnd->Control(1060))->SetValue("50.0");
     static_cast<wxTextCtrl*>(wnd->Control(1062))->SetValue("52.0");
     Pump();
-    SaveScreen(frame->GetScreenRect(), "gui_pages_rec_recording.png");
+    qubotest::SaveScreenPng(frame->GetScreenRect(), "gui_pages_rec_recording.png");
     Click(wnd->Control(IDC_SEND_ADJUST));
     Pump();
     ASSERT_EQ(dev->Lines().size(), 1u);
@@ -231,8 +216,8 @@ TEST_F(GuiRecPages, SendTestPageListsMissingRecipientsInRedAndSwitchesTheOutput)
     EXPECT_EQ(boxes.back(), "設定値に誤りがあります");
     EXPECT_TRUE(dev->Lines().empty());
     frame->Refresh();
-    Pump(600);
-    SaveScreen(frame->GetScreenRect(), "gui_pages_rec_test.png");
+    Pump(600ms);
+    qubotest::SaveScreenPng(frame->GetScreenRect(), "gui_pages_rec_test.png");
 
     Choose(static_cast<wxRadioButton*>(wnd->Control(1099)));
     Pump();
@@ -249,7 +234,7 @@ TEST_F(GuiRecPages, SendTestRadiosShowNoTestUntilOneIsClicked) {
     auto* wnd = dynamic_cast<CSetTestWnd*>(FuncPageWnd(FUNC_TEST));
     ASSERT_NE(wnd, nullptr);
     frame->Raise();
-    Pump(300);
+    Pump(300ms);
     auto checked = [&] {
         std::vector<int> ids;
         for (int id = 1096; id <= 1100; ++id)
@@ -267,9 +252,9 @@ TEST_F(GuiRecPages, SendTestRadiosShowNoTestUntilOneIsClicked) {
     wxWindow* first = wnd->Control(1096);
     const wxRect r = first->GetScreenRect();
     sim.MouseMove(r.GetLeft() + 8, r.GetTop() + r.GetHeight() / 2);
-    Pump(60);
+    Pump(60ms);
     sim.MouseClick();
-    Pump(300);
+    Pump(300ms);
     EXPECT_EQ(checked(), std::vector<int>{1096});
     ASSERT_GT(wnd->List()->GetItemCount(), 0);
     EXPECT_EQ(U8(wnd->List()->OnGetItemText(0, 0)), "送信方法");
@@ -307,7 +292,7 @@ TEST_F(GuiRecPages, KeyChordBringsOutTheHiddenUnitAndClock) {
         FuncPageWnd(FUNC_BASE);
         tree->Tab(kTransportUsb)->FuncSheet()->SetFocus();
         for (char k : c.keys) sim.KeyDown(k);
-        Pump(100);
+        Pump(100ms);
         FuncPageWnd(FUNC_REC);
         for (char k : c.keys) sim.KeyUp(k);
         Pump();
@@ -315,7 +300,7 @@ TEST_F(GuiRecPages, KeyChordBringsOutTheHiddenUnitAndClock) {
     }
     // The clock edit shows the device's time.
     EXPECT_FALSE(static_cast<wxTextCtrl*>(wnd->Control(1079))->GetValue().empty());
-    EXPECT_TRUE(SaveScreen(frame->GetScreenRect(), "gui_pages_rec_hidden_controls.png"));
+    EXPECT_TRUE(qubotest::SaveScreenPng(frame->GetScreenRect(), "gui_pages_rec_hidden_controls.png"));
 
     // With the radio now shown, degF goes to the device.
     Choose(static_cast<wxRadioButton*>(wnd->Control(1072)));
@@ -372,3 +357,6 @@ TEST_F(GuiRecPages, PagesExchangesLockTheSheetsOfTheirTransportUntilTheyEnd) {
         EXPECT_EQ(states(), usable);
     }
 }
+
+// Times are checked in one fixed zone.
+void qubotest::GuiTestMainOptions(GuiTestOptions& options) { options.timeZone = "Asia/Tokyo"; }

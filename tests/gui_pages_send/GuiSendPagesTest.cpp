@@ -6,10 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/frame.h>
-#include <wx/image.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
@@ -22,23 +19,13 @@
 #include "ui/BasePgpSchedule.h"
 #include "ui/DlgPgpPicker.h"
 #include "ui/WxText.h"
-#include "tests/support/GuiTestStart.h"
+#include "tests/support/GuiTestSupport.h"
 
-// Leaks inside the toolkit's own libraries, not ours.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libgtk-3\nleak:libgdk-3\nleak:libglib-2.0\nleak:libgobject-2.0\nleak:libgio-2.0\n"
-           "leak:libfontconfig\nleak:libpango\nleak:libdbus-1\nleak:libatk\nleak:libcairo\n"
-           "leak:libharfbuzz\nleak:libX11\n";
-}
+using namespace std::chrono_literals;
 
 namespace {
 
-void Pump() {
-    for (int i = 0; i < 20; ++i) {
-        wxTheApp->ProcessPendingEvents();
-        wxYield();
-    }
-}
+using qubotest::Pump;
 
 class GuiSendPagesTest : public ::testing::Test {
 protected:
@@ -165,7 +152,7 @@ TEST_F(GuiSendPagesTest, GridRebuiltUnderAnOpenPickerEndsItAsCancelled) {
     sim.MouseMove(button->GetScreenPosition() + wxPoint(button->GetSize().x / 2, button->GetSize().y / 2));
     Pump();
     sim.MouseClick();
-    for (int i = 0; i < 100 && stage < 2; ++i) Pump();
+    qubotest::PumpUntil([&] { return stage >= 2; }, 10s);
     timer.Stop();
     Pump();
 
@@ -183,29 +170,7 @@ TEST_F(GuiSendPagesTest, GridRebuiltUnderAnOpenPickerEndsItAsCancelled) {
 
 TEST_F(GuiSendPagesTest, ScreenshotOfTheAlarmPage) {
     Open(PAGE_ALARM);
-    const wxRect r = frame->GetScreenRect();
-    wxBitmap shot(r.width, r.height);
-    {
-        wxScreenDC screen;
-        wxMemoryDC mem(shot);
-        mem.Blit(0, 0, r.width, r.height, &screen, r.x, r.y);
-    }
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxInitAllImageHandlers();
-    EXPECT_TRUE(shot.SaveFile("alarm_page.png", wxBITMAP_TYPE_PNG));
+    EXPECT_TRUE(qubotest::SaveScreenPng(frame->GetScreenRect(), "alarm_page.png"));
 }
-
-class TestApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
-    if (!StartWxForTests(new TestApp, argv[0]) || !wxTheApp->CallOnInit()) return 2;
-    const int rc = RUN_ALL_TESTS();
-    wxEntryCleanup();
-    return rc;
-}

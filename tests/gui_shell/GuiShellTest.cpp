@@ -53,12 +53,13 @@
 #include "core/view/FramePlacement.h"
 #include "core/view/ViewLogic.h"
 
+#include "tests/support/GuiTestSupport.h"
+
 // Last: Xlib's macros must not meet the headers above.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include "tests/support/X11Windows.h"
-#include "tests/support/XScreenshot.h"
 
 extern char** environ;
 
@@ -71,20 +72,8 @@ CQubo_ZodozozUvoApp& App() { return *static_cast<CQubo_ZodozozUvoApp*>(wxTheApp)
 
 wxString Res(uint32_t id) { return ToWxString(LoadResString(id)); }
 
-// Runs the event loop until the condition holds or the time is up.
-bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        wxEventLoopBase::GetActive()->YieldFor(wxEVT_CATEGORY_ALL);
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
-
-void PumpFor(std::chrono::milliseconds span) {
-    PumpUntil([] { return false; }, span);
-}
+using qubotest::Pump;
+using qubotest::PumpUntil;
 
 // qubo-devsim as a process; its stdin is the control channel.
 class Simulator {
@@ -260,7 +249,7 @@ private:
     wxTimer m_timer;
 };
 
-void SaveScreenshot(wxWindow* window, const fs::path& file) { SaveXScreenshot(window->GetScreenRect(), file.string()); }
+void SaveScreenshot(wxWindow* window, const fs::path& file) { qubotest::SaveScreenPng(window->GetScreenRect(), file.string()); }
 
 TEST_F(GuiShellTest, ReadsTheOneUsbDeviceWithoutInput) {
     Simulator sim({"--usb", "B1:50720042", "--settings", WriteSettings("50720042 UINF.NAME=Shell One\n").string()},
@@ -280,8 +269,7 @@ TEST_F(GuiShellTest, ReadsTheOneUsbDeviceWithoutInput) {
     EXPECT_EQ(wxConfigBase::Get()->ReadLong("/Settings/PasswdOpt", -1), 1);
 
     // For a person to look at; the wx image handlers know PNG once added.
-    wxInitAllImageHandlers();
-    PumpFor(300ms);
+    Pump(300ms);
     SaveScreenshot(g_pMainFrame, fs::path(QUBO_SHOT_DIR) / "shell-after-read.png");
 }
 
@@ -397,7 +385,7 @@ TEST_F(GuiShellTest, CloseDuringAReadWaitsShowingItAndClosesAfterTheRead) {
 
 TEST_F(GuiShellTest, MenuFollowsTheIdleFlagAndTheTab) {
     ASSERT_TRUE(Start());
-    PumpFor(200ms);
+    Pump(200ms);
     const MenuStates idleUsb = {{ID_GET_SETTINGS, true},  {ID_GET_LOG, true},          {ID_MANAGE_ADDRESS_LIST, true},
                                 {ID_FACTORY_RESET, true}, {ID_UPDATE_ADDRESS_LIST, false}, {ID_BROWSER, false},
                                 {ID_SEARCH_DEVICES, true}, {ID_APP_EXIT, true},            {ID_APP_ABOUT, true}};
@@ -450,7 +438,7 @@ TEST_F(GuiShellTest, PlacementSurvivesARestart) {
 
 TEST_F(GuiShellTest, TheUserCanChangeTheHeightOnlyAndThePinFollowsThePrograms) {
     ASSERT_TRUE(Start());
-    PumpFor(300ms);
+    Pump(300ms);
     Display* dpy = XOpenDisplay(nullptr);
     ASSERT_NE(dpy, nullptr);
     // The size limits the window gives the window manager, which the user's drags keep to.
@@ -471,7 +459,7 @@ TEST_F(GuiShellTest, TheUserCanChangeTheHeightOnlyAndThePinFollowsThePrograms) {
 
     // The program places the frame wider: the pin follows.
     g_pMainFrame->PlaceAt(wxRect(placed.x, placed.y, placed.width + 60, placed.height));
-    PumpFor(300ms);
+    Pump(300ms);
     EXPECT_EQ(g_pMainFrame->GetSize().x, placed.width + 60);
     h = limits();
     EXPECT_EQ(h.min_width, placed.width + 60);
@@ -479,7 +467,7 @@ TEST_F(GuiShellTest, TheUserCanChangeTheHeightOnlyAndThePinFollowsThePrograms) {
 
     // Any other size change keeps that width and takes the height.
     g_pMainFrame->SetSize(placed.width + 200, placed.height + 40);
-    PumpFor(300ms);
+    Pump(300ms);
     EXPECT_EQ(g_pMainFrame->GetSize(), wxSize(placed.width + 60, placed.height + 40));
     XCloseDisplay(dpy);
 }
@@ -523,8 +511,7 @@ TEST_F(GuiShellTest, TheReadDeviceFillsTheUsbPagesOfThePageTree) {
     EXPECT_EQ(g_pMainFrame->GetStatusBar()->GetStatusText(0), "clock page");
     clockSite->SetStatusText(u"");
 
-    wxInitAllImageHandlers();
-    PumpFor(300ms);
+    Pump(300ms);
     SaveScreenshot(g_pMainFrame, fs::path(QUBO_SHOT_DIR) / "app-after-read.png");
 }
 
@@ -569,7 +556,7 @@ TEST_F(GuiShellTest, MenuCommandsOpenTheLogTheSearchAndTheAddressList) {
     EXPECT_EQ(g_pView->GetLogWindow()->Logic().m_nTransport, kTransportUsb);
     g_pMainFrame->ProcessWindowEvent(log);
     PumpUntil([] { return g_bCommIdle.load() == 1; }, 5s);
-    PumpFor(200ms);
+    Pump(200ms);
     EXPECT_EQ(logWindows(), 1);
 
     // The device search dialog exists hidden from the start and is shown by the command.
@@ -599,7 +586,7 @@ TEST_F(GuiShellTest, MenuCommandsOpenTheLogTheSearchAndTheAddressList) {
     // The frame takes its dialogs with it.
     g_pMainFrame->Close(true);
     ASSERT_TRUE(PumpUntil([] { return g_pMainFrame == nullptr && g_pView == nullptr; }, 10s));
-    PumpFor(200ms);
+    Pump(200ms);
     EXPECT_EQ(countOf([](wxWindow* w) { return dynamic_cast<COpeSearch*>(w) != nullptr; }), 0);
     EXPECT_EQ(countOf([](wxWindow* w) { return dynamic_cast<CLogDsp*>(w) != nullptr; }), 0);
 }
@@ -734,8 +721,8 @@ public:
     }
     // All steps, with the event loop running between them.
     void Run() {
-        while (!Step()) PumpFor(150ms);
-        PumpFor(300ms);
+        while (!Step()) Pump(150ms);
+        Pump(300ms);
     }
 
 private:
@@ -775,7 +762,7 @@ TEST_F(GuiShellTest, SettingsSheetsTakeNoInputWhileASendAndItsRebootWaitRun) {
     ASSERT_TRUE(PumpUntil([&] { return fs::exists(ExportFile()) && ExportHasSerial("50720045"); }, 20s));
     ASSERT_TRUE(PumpUntil([] { return g_bCommIdle.load() == 1; }, 5s));
     g_pMainFrame->Raise();
-    PumpFor(300ms);
+    Pump(300ms);
 
     CSheetSettings* tree = g_pView->GetTree();
     ASSERT_NE(tree, nullptr);
@@ -816,7 +803,7 @@ TEST_F(GuiShellTest, SettingsSheetsTakeNoInputWhileASendAndItsRebootWaitRun) {
     wxCommandEvent send(wxEVT_BUTTON, IDC_SEND_SETTINGS);
     send.SetEventObject(device->SendButton());
     device->SendButton()->ProcessWindowEvent(send);
-    PumpFor(300ms);
+    Pump(300ms);
 
     EXPECT_EQ(CountMessages(3008), 1);
     EXPECT_TRUE(typedDuring);
@@ -839,4 +826,10 @@ TEST_F(GuiShellTest, SettingsSheetsTakeNoInputWhileASendAndItsRebootWaitRun) {
     EXPECT_EQ(name->GetValueAsString(), "TypedAfter");
     EXPECT_EQ(CBasePGCtrl::AsItem(name)->m_nChangeMark, 1);
     EXPECT_NE(g_pView->Logic().HasUnsentSettings(kTransportUsb) & UNSENT_DEVICE, 0);
+}
+
+// The real application object; the tests start and end it themselves.
+void qubotest::GuiTestMainOptions(GuiTestOptions& options) {
+    options.makeApp = [] { return static_cast<wxApp*>(new CQubo_ZodozozUvoApp); };
+    options.callOnInit = false;
 }

@@ -1,0 +1,98 @@
+// main() of every GUI suite: the network namespace if the suite wants it,
+// then wxWidgets with the suite's application object, then the tests inside
+// an active event loop. Without a display it says so and fails.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/init.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "tests/support/GuiTestSupport.h"
+#include "tests/support/LsanSuppressions.h"
+#include "tests/support/PrivateNetwork.h"
+
+namespace {
+
+// The namespace the process started in; zero while it has not left it.
+struct stat g_startNetNs {};
+
+class PlainTestApp : public wxApp {
+public:
+    bool OnInit() override { return true; }
+};
+
+bool HasDisplay() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 && *x11) || (wayland && *wayland);
+}
+
+// Takes ownership of app. The suites' own options are not the toolkit's business.
+bool StartWx(wxApp* app, char* argv0) {
+    wxApp::SetInstance(app);
+    int argc = 1;
+    char* argv[] = {argv0, nullptr};
+    if (!wxEntryStart(argc, argv)) {
+        const char* x11 = std::getenv("DISPLAY");
+        std::fprintf(stderr, "cannot open the display \"%s\": run the GUI tests under xvfb-run\n",
+                     x11 && *x11 ? x11 : std::getenv("WAYLAND_DISPLAY"));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+namespace qubotest {
+
+__attribute__((weak)) void GuiTestMainOptions(GuiTestOptions&) {}
+
+bool InPrivateNetwork() {
+    struct stat self {};
+    return g_startNetNs.st_ino != 0 && ::stat("/proc/thread-self/ns/net", &self) == 0 &&
+           (self.st_ino != g_startNetNs.st_ino || self.st_dev != g_startNetNs.st_dev);
+}
+
+}  // namespace qubotest
+
+// Built in rather than named in LSAN_OPTIONS: a discovered test's ENVIRONMENT
+// holds one value only, and a suite run by hand gets them too.
+extern "C" const char* __lsan_default_suppressions() { return kLsanSuppressions; }
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
+    if (!HasDisplay()) {
+        std::fprintf(stderr, "no display (DISPLAY is not set): run the GUI tests under xvfb-run\n");
+        return 2;
+    }
+    qubotest::GuiTestOptions options;
+    qubotest::GuiTestMainOptions(options);
+    if (options.privateNetwork) {
+        // Before any thread exists: the namespace is the whole process's.
+        struct stat start {};
+        if (::stat("/proc/self/ns/net", &start) != 0 || !EnterPrivateNetwork()) {
+            std::fprintf(stderr, "cannot enter a private network namespace (needs root or user namespaces)\n");
+            return 3;
+        }
+        g_startNetNs = start;
+    }
+    if (options.timeZone) ::setenv("TZ", options.timeZone, 1);
+    if (!StartWx(options.makeApp ? options.makeApp() : new PlainTestApp, argv[0])) return 2;
+    if (options.callOnInit && !wxTheApp->CallOnInit()) return 2;
+    wxTheApp->SetExitOnFrameDelete(false);
+    int rc = 0;
+    {
+        wxGUIEventLoop loop;
+        wxEventLoopActivator active(&loop);
+        rc = RUN_ALL_TESTS();
+    }
+    if (options.callOnInit) wxTheApp->OnExit();
+    wxEntryCleanup();
+    return rc;
+}

@@ -1,0 +1,52 @@
+#pragma once
+// What every GUI suite shares: its main (linked from qubo_gui_test_support),
+// the event pump and screenshots as PNG.
+
+#include <wx/gdicmn.h>
+#include <wx/image.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+class wxApp;
+class wxWindow;
+
+namespace qubotest {
+
+// How the shared main starts a suite. A suite that needs other settings
+// defines GuiTestMainOptions() and changes them there.
+struct GuiTestOptions {
+    // The application object; empty for a plain wxApp.
+    std::function<wxApp*()> makeApp;
+    // False where the tests start the application themselves.
+    bool callOnInit = true;
+    // A network namespace of its own with only loopback up, entered before
+    // any thread exists: the LAN side searches as soon as it exists.
+    bool privateNetwork = true;
+    // TZ for the whole run; nullptr keeps the caller's.
+    const char* timeZone = nullptr;
+};
+void GuiTestMainOptions(GuiTestOptions& options);
+
+// True when the process left the network namespace it started in.
+bool InPrivateNetwork();
+
+// Handles what is pending once: queued events, native events, idle time.
+void PumpOnce();
+// Keeps the events flowing for the span.
+void Pump(std::chrono::milliseconds span = std::chrono::milliseconds(150));
+// Keeps the events flowing until done() holds or the limit is up; done().
+bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);
+
+// The part of the screen the X server shows now, read over a connection of
+// its own (the toolkit's screen DC may hand back an old picture and stops
+// later repaints under Xvfb). Clipped to the screen; not IsOk() when it
+// cannot be read.
+wxImage GrabScreen(const wxRect& area);
+// That part of the screen as a PNG file.
+bool SaveScreenPng(const wxRect& area, const std::string& file);
+// The window raised and drawn, then its place on the screen as a PNG file.
+bool SaveWindowPng(wxWindow* window, const std::string& file);
+
+}  // namespace qubotest
