@@ -94,7 +94,7 @@ std::vector<int> SheetCodes(int func) {
 
 // ---- settings sheets ----
 
-CSettingsSheet::CSettingsSheet(wxWindow* parent, CSettingsPageSet& pages, const std::vector<int>& codes,
+CSettingsSheet::CSettingsSheet(wxWindow* parent, CSettingsPageSet& pages, const std::vector<int>& codes, bool onView,
                                bool measureFrameWidth)
     : wxListbook(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLB_LEFT) {
     const int nav = static_cast<int>(ResNumber(IDS_NAV_WIDTH, 150) * ScaleX());
@@ -113,7 +113,7 @@ CSettingsSheet::CSettingsSheet(wxWindow* parent, CSettingsPageSet& pages, const 
         AddPage(frame, ToWxString(model.Caption()), m_wnds.size() == 1);
     }
     // The first page is the one on view.
-    if (!m_wnds.empty()) PageWnd(0);
+    if (!m_wnds.empty() && onView) PageWnd(0);
     // As tall as a page before the first layout: a resize scrolls the selected
     // row into view, which in a list one row high means scrolling a list the
     // toolkit has not set up yet.
@@ -124,7 +124,7 @@ CSettingsSheet::CSettingsSheet(wxWindow* parent, CSettingsPageSet& pages, const 
         ChangeSelection(i);
         m_models[i]->OnInitDialog();
         m_models[i]->OnSetActive();
-        if (i == 0 && measureFrameWidth) g_nFrameFixedWidth = m_wnds[0]->GetMinSize().GetWidth();
+        if (i == 0 && measureFrameWidth && m_wnds[0]) g_nFrameFixedWidth = m_wnds[0]->GetMinSize().GetWidth();
     }
     if (!m_wnds.empty()) {
         ChangeSelection(0);
@@ -147,6 +147,11 @@ CSettingsPageWnd* CSettingsSheet::PageWnd(size_t i) {
         frame->Layout();
     }
     return m_wnds[i];
+}
+
+void CSettingsSheet::MakeSelectedPage() {
+    const int sel = GetSelection();
+    if (sel >= 0 && static_cast<size_t>(sel) < m_wnds.size()) PageWnd(static_cast<size_t>(sel));
 }
 
 void CSettingsSheet::EnableActions(bool enable) {
@@ -180,7 +185,7 @@ void CSettingsSheet::OnChanged(wxBookCtrlEvent& event) {
 CFuncPage::CFuncPage(wxWindow* parent, CSettingsPageSet& pages, int func, bool measureFrameWidth)
     : wxPanel(parent, wxID_ANY), m_nFunc(func) {
     m_pTop = new wxBoxSizer(wxVERTICAL);
-    m_pSheet = new CSettingsSheet(this, pages, SheetCodes(func), measureFrameWidth);
+    m_pSheet = new CSettingsSheet(this, pages, SheetCodes(func), func == FUNC_BASE, measureFrameWidth);
     // The sheet fills the page below whatever the page shows above it.
     m_pTop->Add(m_pSheet, 1, wxEXPAND | wxTOP, 5);
     SetSizer(m_pTop);
@@ -393,6 +398,8 @@ void CFuncSheet::OnChanging(wxBookCtrlEvent& event) {
 void CFuncSheet::OnChanged(wxBookCtrlEvent& event) {
     if (event.GetEventObject() != this) return event.Skip();
     const int sel = event.GetSelection();
+    // The page's window first, so that it follows what showing the page does.
+    if (sel >= 0) Page(sel)->Sheet()->MakeSelectedPage();
     if (sel >= 0) m_logic.OnFunctionPageShown(sel, sel == FUNC_REC && HiddenControlsChordHeld());
     if (m_bLan && event.GetSelection() >= 0) static_cast<CBaseNetBase*>(Page(event.GetSelection()))->ShowLanStatus();
     event.Skip();

@@ -31,10 +31,14 @@ class wxMenu;
 
 // A settings sheet: the pages in a list on the left. The list holds a frame
 // per page; a page's window is made in it when the page is first selected or
-// asked for, so that the start does not build grids nobody sees yet.
+// asked for, so that the start does not build grids nobody sees yet. A sheet
+// that is not on view makes even its first page when it is first shown.
 class CSettingsSheet : public wxListbook {
 public:
-    CSettingsSheet(wxWindow* parent, CSettingsPageSet& pages, const std::vector<int>& codes, bool measureFrameWidth);
+    CSettingsSheet(wxWindow* parent, CSettingsPageSet& pages, const std::vector<int>& codes, bool onView,
+                   bool measureFrameWidth);
+    // The sheet came on view: its selected page gets its window.
+    void MakeSelectedPage();
     // The page's window, made now if it was not yet.
     CSettingsPageWnd* PageWnd(size_t i);
     // The page's window if it was made, else nullptr.
@@ -56,6 +60,7 @@ private:
 // One function page (basic settings, time, recording, send test).
 class CFuncPage : public wxPanel {
 public:
+    // Only the basic-settings page is on view when the function sheet is made.
     CFuncPage(wxWindow* parent, CSettingsPageSet& pages, int func, bool measureFrameWidth);
     int Func() const { return m_nFunc; }
     CSettingsSheet* Sheet() { return m_pSheet; }
