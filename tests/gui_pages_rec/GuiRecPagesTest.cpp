@@ -349,6 +349,8 @@ TEST_F(GuiRecPages, PagesExchangesLockTheSheetsOfTheirTransportUntilTheyEnd) {
         return out;
     };
     const std::vector<bool> usable(FUNC_COUNT, true);
+    // The user has been on every function page: each has its sheet.
+    for (int func : {FUNC_TIME, FUNC_REC, FUNC_TEST, FUNC_BASE}) FuncPageWnd(func);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CSettingsPageWnd* wnd = FuncPageWnd(c.func);
@@ -379,7 +381,7 @@ TEST_F(GuiRecPages, PagesExchangesLockTheSheetsOfTheirTransportUntilTheyEnd) {
 // before a ten-minute mark that has passed since), the clock as of now.
 TEST_F(GuiRecPages, FunctionPagesFirstShownLaterShowTheReadAsAtTheRead) {
     CFuncSheet* fs = tree->Tab(kTransportUsb)->FuncSheet();
-    for (int func : {FUNC_TIME, FUNC_REC, FUNC_TEST}) EXPECT_EQ(fs->Page(func)->Sheet()->MadePageWnd(0), nullptr) << func;
+    for (int func : {FUNC_TIME, FUNC_REC, FUNC_TEST}) EXPECT_EQ(fs->Page(func)->Sheet(), nullptr) << func;
     ASSERT_TRUE(dev->Dev().SetClockText("20240105095958"));
     view.UsbRcvAll();
     Pump(2500);
