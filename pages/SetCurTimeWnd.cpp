@@ -130,10 +130,8 @@ void CSetCurTimeWnd::EnableActions(bool enable) {
 void CSetCurTimeWnd::OnGridBuilt() {
     CSettingsPageWnd::OnGridBuilt();
     // A new read: the pickers start from the device's clock.
-    if (m_page.UpdateClockText() && m_pDate) {
-        SetPickerTime(m_page.DeviceClock());
-        RefreshClock();
-    }
+    m_page.ShowDeviceTime();
+    RefreshClock();
 }
 
 void CSetCurTimeWnd::StartFollowUpTimer(int ms) { m_followUpTimer.StartOnce(ms); }

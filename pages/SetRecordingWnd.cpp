@@ -223,9 +223,9 @@ CSetRecordingWnd::CSetRecordingWnd(wxWindow* parent, CSetRecording& model)
     m_buttons[3]->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Collect(); m_rec.OnBnClickedResetAdjust(); });
     help->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_rec.OnBnClickedHelp(); });
 
+    // The sheet set the page up; the window shows it as it is, the clock as of now.
     m_rec.SetCommandHost(this);
-    m_rec.OnInitDialog();
-    m_rec.UpdateControls();
+    m_rec.ShowDeviceClock();
     Sync();
     StartTimer(IDT_DEVICE_CLOCK, 1000);
 }

@@ -95,7 +95,7 @@ std::vector<int> SheetCodes(int func) {
 // ---- settings sheets ----
 
 CSettingsSheet::CSettingsSheet(wxWindow* parent, CSettingsPageSet& pages, const std::vector<int>& codes,
-                               bool measureFrameWidth)
+                               bool pagesSetUp, bool measureFrameWidth)
     : wxListbook(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLB_LEFT) {
     const int nav = static_cast<int>(ResNumber(IDS_NAV_WIDTH, 150) * ScaleX());
     GetListView()->SetMinSize(wxSize(nav, -1));
@@ -120,16 +120,8 @@ CSettingsSheet::CSettingsSheet(wxWindow* parent, CSettingsPageSet& pages, const 
     if (!m_frames.empty()) GetListView()->SetSize(wxSize(nav, m_frames.front()->GetMinSize().y));
     SetFontDeep(this);
     // Every page is activated once, so that each is shown from now on.
-    for (size_t i = 0; i < m_wnds.size(); ++i) {
-        ChangeSelection(i);
-        m_models[i]->OnInitDialog();
-        m_models[i]->OnSetActive();
-        if (i == 0 && measureFrameWidth) g_nFrameFixedWidth = m_wnds[0]->GetMinSize().GetWidth();
-    }
-    if (!m_wnds.empty()) {
-        ChangeSelection(0);
-        m_models[0]->OnSetActive();
-    }
+    if (!pagesSetUp) SetUpPages(pages, codes);
+    if (measureFrameWidth && !m_wnds.empty()) g_nFrameFixedWidth = m_wnds[0]->GetMinSize().GetWidth();
     Bind(wxEVT_LISTBOOK_PAGE_CHANGING, &CSettingsSheet::OnChanging, this);
     Bind(wxEVT_LISTBOOK_PAGE_CHANGED, &CSettingsSheet::OnChanged, this);
     Bind(wxEVT_CHAR_HOOK, &OnAltKey);
@@ -147,6 +139,14 @@ CSettingsPageWnd* CSettingsSheet::PageWnd(size_t i) {
         frame->Layout();
     }
     return m_wnds[i];
+}
+
+void CSettingsSheet::SetUpPages(CSettingsPageSet& pages, const std::vector<int>& codes) {
+    for (int code : codes) {
+        pages.Page(code).OnInitDialog();
+        pages.Page(code).OnSetActive();
+    }
+    if (!codes.empty()) pages.Page(codes.front()).OnSetActive();
 }
 
 void CSettingsSheet::EnableActions(bool enable) {
@@ -178,13 +178,37 @@ void CSettingsSheet::OnChanged(wxBookCtrlEvent& event) {
 // ---- function pages ----
 
 CFuncPage::CFuncPage(wxWindow* parent, CSettingsPageSet& pages, int func, bool measureFrameWidth)
-    : wxPanel(parent, wxID_ANY), m_nFunc(func) {
+    : wxPanel(parent, wxID_ANY), m_pages(pages), m_nFunc(func) {
     m_pTop = new wxBoxSizer(wxVERTICAL);
-    m_pSheet = new CSettingsSheet(this, pages, SheetCodes(func), measureFrameWidth);
-    // The sheet fills the page below whatever the page shows above it.
-    m_pTop->Add(m_pSheet, 1, wxEXPAND | wxTOP, 5);
     SetSizer(m_pTop);
+    if (func == FUNC_BASE) {
+        m_pSheet = new CSettingsSheet(this, pages, SheetCodes(func), false, measureFrameWidth);
+        // The sheet fills the page below whatever the page shows above it.
+        m_pTop->Add(m_pSheet, 1, wxEXPAND | wxTOP, 5);
+    } else {
+        CSettingsSheet::SetUpPages(pages, SheetCodes(func));
+    }
     m_bCreated = 1;
+}
+
+void CFuncPage::MakeSheet() {
+    if (m_pSheet) return;
+    m_pSheet = new CSettingsSheet(this, m_pages, SheetCodes(m_nFunc), true, false);
+    m_pTop->Add(m_pSheet, 1, wxEXPAND | wxTOP, 5);
+    m_pSheet->Enable(m_bSheetEnabled);
+    if (!m_bActionsEnabled) m_pSheet->EnableActions(false);
+    Layout();
+    SizeBookPagesForShow(m_pSheet);
+}
+
+void CFuncPage::EnableSheet(bool enable) {
+    m_bSheetEnabled = enable;
+    if (m_pSheet) m_pSheet->Enable(enable);
+}
+
+void CFuncPage::EnableActions(bool enable) {
+    m_bActionsEnabled = enable;
+    if (m_pSheet) m_pSheet->EnableActions(enable);
 }
 
 namespace {
@@ -393,6 +417,8 @@ void CFuncSheet::OnChanging(wxBookCtrlEvent& event) {
 void CFuncSheet::OnChanged(wxBookCtrlEvent& event) {
     if (event.GetEventObject() != this) return event.Skip();
     const int sel = event.GetSelection();
+    // The page's sheet first, so that it follows what showing the page does.
+    if (sel >= 0) Page(sel)->MakeSheet();
     if (sel >= 0) m_logic.OnFunctionPageShown(sel, sel == FUNC_REC && HiddenControlsChordHeld());
     if (m_bLan && event.GetSelection() >= 0) static_cast<CBaseNetBase*>(Page(event.GetSelection()))->ShowLanStatus();
     event.Skip();
@@ -514,9 +540,7 @@ void CSheetSettings::EnablePages(bool enable, bool bothSides) {
         if (t == kTransportLan && !bothSides) break;
         CFuncSheet* fs = Tab(t)->FuncSheet();
         if (!fs) continue;
-        for (int func = 0; func < FUNC_COUNT; ++func) {
-            fs->Page(func)->Sheet()->EnableActions(enable);
-        }
+        for (int func = 0; func < FUNC_COUNT; ++func) fs->Page(func)->EnableActions(enable);
     }
 }
 
@@ -530,7 +554,7 @@ void CSheetSettings::LockSheets(int transport, bool lock) {
     if (lock && fs)
         for (int func = 0; func < FUNC_COUNT; ++func) {
             CSettingsSheet* sheet = fs->Page(func)->Sheet();
-            for (size_t i = 0; i < sheet->PageCount(); ++i)
+            for (size_t i = 0; sheet && i < sheet->PageCount(); ++i)
                 if (CBasePGCtrl* grid = sheet->MadePageWnd(i) ? sheet->MadePageWnd(i)->Grid() : nullptr;
                     grid && grid->GetEditorControl())
                     grid->CommitChangesFromEditor();
@@ -551,10 +575,10 @@ void CSheetSettings::ApplySheetStates(int transport) {
     for (int func = 0; func < FUNC_COUNT; ++func) {
         CSettingsSheet* sheet = fs->Page(func)->Sheet();
         bool ownExchange = false;
-        for (size_t i = 0; i < sheet->PageCount(); ++i)
+        for (size_t i = 0; sheet && i < sheet->PageCount(); ++i)
             ownExchange = ownExchange || (sheet->MadePageWnd(i) && sheet->MadePageWnd(i)->RunsOwnExchange());
         const bool locked = m_bLocked[t] && !ownExchange;
-        sheet->Enable(!locked && !(func == FUNC_BASE && m_bBasicOff[t]));
+        fs->Page(func)->EnableSheet(!locked && !(func == FUNC_BASE && m_bBasicOff[t]));
     }
 }
 

@@ -31,10 +31,15 @@ class wxMenu;
 
 // A settings sheet: the pages in a list on the left. The list holds a frame
 // per page; a page's window is made in it when the page is first selected or
-// asked for, so that the start does not build grids nobody sees yet.
+// asked for, so that the start does not build grids nobody sees yet. The
+// sheet itself is made when its function page is first shown; its pages were
+// set up (activated once each) at the start all the same.
 class CSettingsSheet : public wxListbook {
 public:
-    CSettingsSheet(wxWindow* parent, CSettingsPageSet& pages, const std::vector<int>& codes, bool measureFrameWidth);
+    CSettingsSheet(wxWindow* parent, CSettingsPageSet& pages, const std::vector<int>& codes, bool pagesSetUp,
+                   bool measureFrameWidth);
+    // What making the sheet does to its pages' models: each activated once, the first last.
+    static void SetUpPages(CSettingsPageSet& pages, const std::vector<int>& codes);
     // The page's window, made now if it was not yet.
     CSettingsPageWnd* PageWnd(size_t i);
     // The page's window if it was made, else nullptr.
@@ -53,19 +58,29 @@ private:
     bool m_bActionsEnabled = true;
 };
 
-// One function page (basic settings, time, recording, send test).
+// One function page (basic settings, time, recording, send test). Only the
+// basic-settings page is on view when the function sheet is made; the others
+// make their settings sheet when first shown.
 class CFuncPage : public wxPanel {
 public:
     CFuncPage(wxWindow* parent, CSettingsPageSet& pages, int func, bool measureFrameWidth);
     int Func() const { return m_nFunc; }
+    // The settings sheet; null until the page was first shown.
     CSettingsSheet* Sheet() { return m_pSheet; }
+    void MakeSheet();
+    // The sheet's enabled state and its send buttons, also for a sheet made later.
+    void EnableSheet(bool enable);
+    void EnableActions(bool enable);
 
     int m_bCreated = 0;
 
 protected:
     wxBoxSizer* m_pTop = nullptr;
     CSettingsSheet* m_pSheet = nullptr;
+    CSettingsPageSet& m_pages;
     int m_nFunc;
+    bool m_bSheetEnabled = true;
+    bool m_bActionsEnabled = true;
 };
 
 // The LAN function pages: the address list and the status line above the

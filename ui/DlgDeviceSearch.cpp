@@ -34,6 +34,17 @@ COpeSearch::COpeSearch()
     : wxDialog(nullptr, wxID_ANY, U8("Quboシリーズのネットワーク内の検索"), wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER) {
     if (g_fontApp.IsOk()) SetFont(g_fontApp);
+    long dsp = 1;
+    if (wxConfigBase* cfg = wxConfigBase::Get()) cfg->Read(kSearchDspKey, &dsp, 1L);
+    m_logic.m_nSearchDsp = static_cast<int32_t>(dsp);
+    m_logic.m_nSortDirection = 0;
+    m_logic.m_results.clear();
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnOpenBrowser(); }, ID_SEARCH_BROWSER);
+    Bind(wxEVT_CLOSE_WINDOW, &COpeSearch::OnClose, this);
+}
+
+void COpeSearch::MakeControls() {
+    if (m_list) return;
     m_list = new wxListCtrl(this, wxID_ANY, wxDefaultPosition, wxSize(720, 260), wxLC_REPORT | wxLC_SINGLE_SEL);
     m_pSearchDsp = new wxCheckBox(this, wxID_ANY, U8("Quboシリーズだけ表示"));
     auto* search = new wxButton(this, IDC_SEARCH, U8("検索"));
@@ -54,20 +65,28 @@ COpeSearch::COpeSearch()
         m_list->AppendColumn(ToWxString(LoadResString(kColumns[c].heading)), wxLIST_FORMAT_LEFT,
                              static_cast<int>(kColumns[c].width * width));
 
-    long dsp = 1;
-    if (wxConfigBase* cfg = wxConfigBase::Get()) cfg->Read(kSearchDspKey, &dsp, 1L);
-    m_logic.m_nSearchDsp = static_cast<int32_t>(dsp);
-    m_pSearchDsp->SetValue(dsp == 1);
-    m_logic.m_nSortDirection = 0;
-    m_logic.m_results.clear();
+    m_pSearchDsp->SetValue(m_logic.m_nSearchDsp == 1);
 
     search->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnSearch(); });
     close->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Hide(); });
     m_pSearchDsp->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnSearchDspClicked(); });
     m_list->Bind(wxEVT_LIST_COL_CLICK, [this](wxListEvent& e) { OnColumnClick(e.GetColumn()); });
     m_list->Bind(wxEVT_LIST_ITEM_RIGHT_CLICK, &COpeSearch::OnRClickList, this);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnOpenBrowser(); }, ID_SEARCH_BROWSER);
-    Bind(wxEVT_CLOSE_WINDOW, &COpeSearch::OnClose, this);
+}
+
+bool COpeSearch::Show(bool show) {
+    if (show) MakeControls();
+    return wxDialog::Show(show);
+}
+
+wxListCtrl* COpeSearch::GetList() {
+    MakeControls();
+    return m_list;
+}
+
+wxCheckBox* COpeSearch::GetSearchDspBox() {
+    MakeControls();
+    return m_pSearchDsp;
 }
 
 COpeSearch::~COpeSearch() { NvUdpSearch_CloseSearch(); }
@@ -85,7 +104,7 @@ void COpeSearch::OnSearch() { m_logic.OnSearch(*this); }
 
 void COpeSearch::ClearList() {
     m_shown.clear();
-    m_list->DeleteAllItems();
+    GetList()->DeleteAllItems();
 }
 
 void COpeSearch::FillList(const std::vector<SearchRow>& rows) {
@@ -94,6 +113,7 @@ void COpeSearch::FillList(const std::vector<SearchRow>& rows) {
 }
 
 void COpeSearch::ShowRows() {
+    MakeControls();
     m_list->Freeze();
     m_list->DeleteAllItems();
     for (std::size_t i = 0; i < m_shown.size(); ++i) {
@@ -107,7 +127,7 @@ void COpeSearch::ShowRows() {
 void COpeSearch::SetBusyCursor(bool busy) {
     const wxCursor cursor(busy ? wxCURSOR_WAIT : wxCURSOR_ARROW);
     SetCursor(cursor);
-    m_list->SetCursor(cursor);
+    GetList()->SetCursor(cursor);
 }
 
 void COpeSearch::OnColumnClick(int column) {
@@ -117,7 +137,7 @@ void COpeSearch::OnColumnClick(int column) {
 }
 
 void COpeSearch::OnSearchDspClicked() {
-    const bool checked = m_pSearchDsp->GetValue();
+    const bool checked = GetSearchDspBox()->GetValue();
     if (wxConfigBase* cfg = wxConfigBase::Get()) {
         cfg->Write(kSearchDspKey, checked ? 1L : 0L);
         cfg->Flush();
@@ -135,7 +155,7 @@ void COpeSearch::OnRClickList(wxListEvent& event) {
 }
 
 void COpeSearch::OnOpenBrowser() {
-    const long row = m_list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+    const long row = GetList()->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
     if (row < 0) return;
     const std::u16string url = COpeSearchLogic::GetBrowserUrl(ToU16String(m_list->GetItemText(row, SEARCH_COL_ADDRESS)));
     if (url.empty()) return;

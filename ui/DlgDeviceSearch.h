@@ -1,7 +1,8 @@
 #pragma once
 // The device search dialog: the devices that answer a LAN search, their web
 // page in the browser. Modeless; its close button hides it, its owner (the
-// main frame) destroys it.
+// main frame) destroys it. Made hidden with the main frame, it gets its
+// controls when first shown or used, which keeps them off the start.
 
 #include <wx/checkbox.h>
 #include <wx/dialog.h>
@@ -21,8 +22,10 @@ public:
     // Opens the web page of the first selected row.
     void OnOpenBrowser();
 
-    wxListCtrl* GetList() const { return m_list; }
-    wxCheckBox* GetSearchDspBox() const { return m_pSearchDsp; }
+    bool Show(bool show = true) override;
+
+    wxListCtrl* GetList();
+    wxCheckBox* GetSearchDspBox();
     const COpeSearchLogic& Logic() const { return m_logic; }
 
     // IOpeSearchWindow
@@ -36,6 +39,7 @@ public:
     void OnSearchDspClicked();
 
 private:
+    void MakeControls();
     void ShowRows();
     void OnRClickList(wxListEvent& event);
     void OnClose(wxCloseEvent& event);

@@ -100,6 +100,8 @@ void CSetCurTime::StoreValues(DeviceParams& edit) const {
 // ---- grid ----
 
 void CSetCurTime::DefineItems() {
+    // A new grid sets the window's pickers to the device clock (also one made later).
+    m_tPicker = m_pDoc ? m_pDoc->GetDeviceClock(m_nTransport) : 0;
     CPageItem& zone = AddItem(ITEM_ZONE, PageItemKind::DropDown, IDS_TIME_ZONE, IDS_DESC_ZONE);
     const auto& zones = m_zones.Zones();
     for (std::size_t i = 0; i < zones.size(); ++i) zone.m_options.push_back({zones[i].Display, static_cast<int32_t>(i)});
@@ -223,14 +225,13 @@ std::u16string CSetCurTime::ClockText() const {
 }
 
 void CSetCurTime::ShowDeviceTime() {
-    if (m_nLoaded == 0) return;
-    UpdateClockText();
-    if (m_pClockView) m_pClockView->SetPickerTime(m_tDevice);
-    BuildGrid();
+    if (!UpdateClockText()) return;
+    if (m_pClockView) m_pClockView->SetPickerTime(m_tPicker);
 }
 
 void CSetCurTime::TakeDeviceClock() {
     if (!UpdateClockText()) return;
+    m_tPicker = m_tDevice;
     if (m_pClockView) m_pClockView->SetPickerTime(m_tDevice);
 }
 

@@ -96,7 +96,8 @@ public:
     int64_t DeviceClock() const { return m_tDevice; }
     // The device clock from the document when loaded; false when not loaded.
     bool UpdateClockText();
-    // After a read: the pickers follow the device clock and the grid is built anew.
+    // The pickers follow the device clock of the last grid build or clock
+    // read, also in a window made after them.
     void ShowDeviceTime();
     // The clock text in the page's current date format; empty when not loaded.
     std::u16string ClockText() const;
@@ -139,6 +140,7 @@ private:
     ICurTimeView* m_pClockView = nullptr;
     std::u16string m_strUnlistedZone;  // the zone item's extra choice, when the table lacks the stored name
     int64_t m_tDevice = 0;
+    int64_t m_tPicker = 0;  // the device clock the pickers were last set to
     int m_nFollowUp = 0;
     bool m_bSending = false;
 };

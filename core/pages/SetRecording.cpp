@@ -85,6 +85,11 @@ void CSetRecording::LoadValues(const DeviceParams& edit, const DeviceParams&) {
     UpdateControls();
 }
 
+void CSetRecording::OnInitDialog() {
+    CSettingsPageModel::OnInitDialog();
+    UpdateControls();
+}
+
 bool CSetRecording::IsTemperatureChannel(int ch) const {
     return ch == 0 || (m_cModel != kModelA2 && m_cModel != kModelB2);
 }

@@ -97,7 +97,9 @@ public:
     // ---- operations ----
     // Shows the unit radios and the device clock, also where the page hides them.
     void ShowHiddenControls();
-    // The members into the controls; nothing before the window exists.
+    // Shown from now on: the controls start from the values.
+    void OnInitDialog() override;
+    // The members into the controls; nothing before the page is shown.
     void UpdateControls();
     void ShowDeviceClock();
     void OnTimer(int id);

@@ -174,9 +174,10 @@ public:
     void EmptyGrid();
 
     // ---- window, activation and leaving ----
-    // The page's window was made: the grid pages but the device page build
-    // their grid; the clock, recording and send-test pages count as shown.
-    void OnInitDialog();
+    // The page joined its sheet (its window may come later): the grid pages
+    // but the device page build their grid; the clock, recording and
+    // send-test pages count as shown.
+    virtual void OnInitDialog();
     void OnSetActive();
     // False: the page stays (its message was shown).
     bool OnKillActive();

@@ -334,6 +334,8 @@ TEST_F(GuiRecPages, PagesExchangesLockTheSheetsOfTheirTransportUntilTheyEnd) {
         return out;
     };
     const std::vector<bool> usable(FUNC_COUNT, true);
+    // The user has been on every function page: each has its sheet.
+    for (int func : {FUNC_TIME, FUNC_REC, FUNC_TEST, FUNC_BASE}) FuncPageWnd(func);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CSettingsPageWnd* wnd = FuncPageWnd(c.func);
@@ -356,6 +358,46 @@ TEST_F(GuiRecPages, PagesExchangesLockTheSheetsOfTheirTransportUntilTheyEnd) {
         EXPECT_EQ(seen, std::set<std::vector<bool>>{c.whileRunning});
         EXPECT_EQ(states(), usable);
     }
+}
+
+// The clock, recording and send-test pages get their windows when first
+// shown; coming up seconds after a read they show the read as a window made
+// at the start would: pickers from the device clock of the read (here just
+// before a ten-minute mark that has passed since), the clock as of now.
+TEST_F(GuiRecPages, FunctionPagesFirstShownLaterShowTheReadAsAtTheRead) {
+    CFuncSheet* fs = tree->Tab(kTransportUsb)->FuncSheet();
+    for (int func : {FUNC_TIME, FUNC_REC, FUNC_TEST}) EXPECT_EQ(fs->Page(func)->Sheet(), nullptr) << func;
+    ASSERT_TRUE(dev->Dev().SetClockText("20240105095958"));
+    view.UsbRcvAll();
+    Pump(2500ms);
+    // The device is past the mark now.
+    ASSERT_GE(U8(wxDateTime(static_cast<time_t>(doc.GetDeviceClock(kTransportUsb))).Format("%H:%M:%S")), "10:00:00");
+
+    auto* clock = dynamic_cast<CSetCurTimeWnd*>(FuncPageWnd(FUNC_TIME));
+    ASSERT_NE(clock, nullptr);
+    EXPECT_TRUE(clock->IsShownOnScreen());
+    const wxDateTime date = clock->DatePicker()->GetValue();
+    const wxDateTime time = clock->TimePicker()->GetValue();
+    EXPECT_EQ(U8(date.Format("%Y-%m-%d")), "2024-01-05");
+    EXPECT_EQ(U8(time.Format("%H:%M")), "09:59");
+    EXPECT_FALSE(clock->ClockLabel()->GetLabel().empty());
+    frame->Refresh();
+    Pump(300ms);
+    qubotest::SaveScreenPng(frame->GetScreenRect(), "gui_pages_rec_clock_later.png");
+
+    auto* rec = dynamic_cast<CSetRecordingWnd*>(FuncPageWnd(FUNC_REC));
+    ASSERT_NE(rec, nullptr);
+    EXPECT_TRUE(rec->IsShownOnScreen());
+    // The next full ten minutes after the device clock of the read.
+    EXPECT_EQ(U8(static_cast<wxDatePickerCtrl*>(rec->Control(1085))->GetValue().Format("%Y-%m-%d")), "2024-01-05");
+    EXPECT_EQ(U8(static_cast<wxTimePickerCtrl*>(rec->Control(1086))->GetValue().Format("%H:%M:%S")), "10:00:00");
+    const std::string shownClock = U8(static_cast<wxTextCtrl*>(rec->Control(1079))->GetValue());
+    EXPECT_NE(shownClock.find("10:0"), std::string::npos) << shownClock;
+
+    auto* test = dynamic_cast<CSetTestWnd*>(FuncPageWnd(FUNC_TEST));
+    ASSERT_NE(test, nullptr);
+    EXPECT_TRUE(test->IsShownOnScreen());
+    EXPECT_TRUE(test->Control(IDC_RUN_TEST)->IsEnabled());
 }
 
 // Times are checked in one fixed zone.

@@ -773,6 +773,12 @@ TEST_F(GuiShellTest, SettingsSheetsTakeNoInputWhileASendAndItsRebootWaitRun) {
     ASSERT_NE(name, nullptr);
     ASSERT_EQ(name->GetValueAsString(), "AsRead");
     const std::vector<bool> usable(FUNC_COUNT + 1, true), locked(FUNC_COUNT + 1, false);
+    // The user has been on every function page (each made its sheet) and came back.
+    CFuncSheet* funcs = tree->Tab(kTransportUsb)->FuncSheet();
+    for (int func : {FUNC_TIME, FUNC_REC, FUNC_TEST, FUNC_BASE}) {
+        funcs->SetSelection(static_cast<size_t>(func));
+        Pump(150ms);
+    }
     EXPECT_EQ(UsbInputStates(tree, grid), usable);
 
     // The user's edit before the send: typed and taken, marked unsent.
