@@ -59,7 +59,7 @@ bool AskLogPassword(wxWindow* parent, std::u16string& password) {
 }  // namespace
 
 CQubo_ZodozozUvoView::CQubo_ZodozozUvoView(CQubo_ZodozozUvoDoc& doc)
-    : m_logic(*this, doc), m_site(m_logic, this), m_logLink(m_logic, *this, doc) {
+    : m_logic(*this, doc), m_site(m_logic, this), m_logLink(m_logic, doc) {
     g_pView = this;
 }
 

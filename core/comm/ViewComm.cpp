@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstring>
 #include <ctime>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/comm/CommWait.h"
@@ -76,6 +78,15 @@ Request MakeRecordInfoRequest() {
     return r;
 }
 
+// A read of all settings: nothing else starts, no page takes input.
+ExchangeOptions ReadAllOptions(int transport, std::u16string status) {
+    return ExchangeOptions()
+        .LockSheets(transport)
+        .Busy(ExchangeOptions::Pages::BothSides)
+        .BasicSheetOff(transport)
+        .Status(std::move(status));
+}
+
 // The two values a read of all settings takes from the record information.
 void TakeRecordInfo(DeviceParams& edit, const unsigned char* data) {
     edit.m_nRecInterval = data[20] | (data[21] << 8);
@@ -88,14 +99,34 @@ CQuboViewComm::CQuboViewComm(ICommHost& host, CQuboDocData& doc) : m_host(host),
 
 // ---- running exchanges ----
 
-void CQuboViewComm::BeginExchange(int transport) {
-    int& n = m_nExchanges[transport == kTransportLan ? 1 : 0];
-    if (n++ == 0) m_host.LockSettingsSheets(transport, true);
+namespace {
+int SideOf(int transport) { return transport == kTransportLan ? 1 : 0; }
+}  // namespace
+
+void CQuboViewComm::BeginExchange(const ExchangeOptions& o) {
+    if (o.lockTransport >= 0 && m_nSheetLocks[SideOf(o.lockTransport)]++ == 0)
+        m_host.LockSettingsSheets(o.lockTransport, true);
+    if (o.pages != ExchangeOptions::Pages::Kept && m_nPagesOff++ == 0)
+        m_host.EnablePages(false, o.pages == ExchangeOptions::Pages::BothSides);
+    if (o.basicSheet >= 0 && m_nBasicSheetOff[SideOf(o.basicSheet)]++ == 0)
+        m_host.EnableBasicSheet(o.basicSheet, false);
+    if (!o.status.empty()) {
+        m_statusTexts.push_back(o.status);
+        m_host.SetStatusText(o.status);
+    }
 }
 
-void CQuboViewComm::EndExchange(int transport) {
-    int& n = m_nExchanges[transport == kTransportLan ? 1 : 0];
-    if (n > 0 && --n == 0) m_host.LockSettingsSheets(transport, false);
+void CQuboViewComm::EndExchange(const ExchangeOptions& o) {
+    if (o.pages != ExchangeOptions::Pages::Kept && m_nPagesOff > 0 && --m_nPagesOff == 0)
+        m_host.EnablePages(true, o.pages == ExchangeOptions::Pages::BothSides);
+    if (int& n = m_nBasicSheetOff[SideOf(o.basicSheet)]; o.basicSheet >= 0 && n > 0 && --n == 0)
+        m_host.EnableBasicSheet(o.basicSheet, true);
+    if (!o.status.empty() && !m_statusTexts.empty()) {
+        m_statusTexts.pop_back();
+        m_host.SetStatusText(m_statusTexts.empty() ? std::u16string() : m_statusTexts.back());
+    }
+    if (int& n = m_nSheetLocks[SideOf(o.lockTransport)]; o.lockTransport >= 0 && n > 0 && --n == 0)
+        m_host.LockSettingsSheets(o.lockTransport, false);
 }
 
 // ---- waits ----
@@ -109,7 +140,7 @@ void CQuboViewComm::ShowErrorCode(int code, uint32_t titleId, bool trace) {
 
 int CQuboViewComm::WaitDone(int transport, CommJob& job, CommWorker worker, std::atomic<int>& result,
                             bool errorBox, uint32_t titleId, bool trace) {
-    ExchangeScope running(*this, transport);
+    ExchangeScope running(this, ExchangeOptions().LockSheets(transport));
     const int r = RunCommJob(job, result, worker);
     if (errorBox && r < 0) ShowErrorCode(r, titleId, trace);
     return r;
@@ -154,11 +185,9 @@ void CQuboViewComm::WriteExport() { WriteSettingsTextFile(m_doc); }
 // ---- connection ----
 
 int CQuboViewComm::CheckUsbConnection(int lock) {
-    if (lock == 1) {
-        g_bCommIdle = 0;
-        m_host.EnablePages(false, false);
-        m_host.SetStatusText(Str(IDS_USB_BUSY));
-    }
+    std::optional<ExchangeScope> busy;
+    if (lock == 1)
+        busy.emplace(this, ExchangeOptions().Busy(ExchangeOptions::Pages::UsbSide).Status(Str(IDS_USB_BUSY)));
     CommJob job;
     int r = RunCommJob(job, g_nUsbCommResult, Sb_UsbComm_Thread_CheckDevice);
     if (r == COMM_MANY_DEVICES) {
@@ -178,11 +207,8 @@ int CQuboViewComm::CheckUsbConnection(int lock) {
         }
         m_dwUsbSerial = found;
     }
-    if (lock == 1) {
-        g_bCommIdle = 1;
-        m_host.EnablePages(true, false);
-    }
-    m_host.SetStatusText(u"");
+    // Unheld, the status text is cleared all the same (the reboot wait's checks).
+    if (!busy) m_host.SetStatusText(u"");
     return r;
 }
 
@@ -232,18 +258,13 @@ bool CQuboViewComm::CheckPagesBeforeSend(int transport) {
 // ---- reading all settings ----
 
 void CQuboViewComm::UsbRcvAll() {
-    ExchangeScope running(*this, kTransportUsb);
+    ExchangeScope running(this, ReadAllOptions(kTransportUsb, Str(IDS_USB_BUSY)));
     // The read goes into the job's copy; the document takes it only when the
     // whole read succeeded, so a broken read never mixes two devices' values.
     CommJob job;
     TakePair(kTransportUsb, job);
     ResetWorkingParams(job.Pair());
     PrepareUsbJob(job);
-
-    g_bCommIdle = 0;
-    m_host.EnablePages(false, true);
-    m_host.EnableBasicSheet(kTransportUsb, false);
-    m_host.SetStatusText(Str(IDS_USB_BUSY));
     m_host.ShowProgress(Str(IDS_USB_BUSY));
 
     const int r = UsbWaitDone(job, Sb_UsbComm_Thread_RcvAll);
@@ -258,11 +279,7 @@ void CQuboViewComm::UsbRcvAll() {
     }
 
     m_host.HideProgress();
-    g_bCommIdle = 1;
-    m_host.EnablePages(true, true);
-    m_host.EnableBasicSheet(kTransportUsb, true);
     WriteExport();
-    m_host.SetStatusText(u"");
 }
 
 void CQuboViewComm::StartUsbRcvAll() {
@@ -272,18 +289,14 @@ void CQuboViewComm::StartUsbRcvAll() {
 
 int CQuboViewComm::LanRcvAll(std::u16string_view address, int32_t port, std::u16string_view password,
                              uint32_t* serial, std::u16string* name, char16_t* model) {
-    ExchangeScope running(*this, kTransportLan);
+    ExchangeScope running(this, ReadAllOptions(kTransportLan, Str(IDS_LAN_BUSY)));
     CommJob job;
     SetLanTargetOf(job, address, port, password);
     TakePair(kTransportLan, job);
     ResetWorkingParams(job.Pair());
 
-    g_bCommIdle = 0;
-    m_host.EnablePages(false, true);
     m_strLanAddress.clear();
     m_nLanPort = 0;
-    m_host.EnableBasicSheet(kTransportLan, false);
-    m_host.SetStatusText(Str(IDS_LAN_BUSY));
     m_host.ShowProgress(Str(IDS_LAN_BUSY));
 
     int ok = 0;
@@ -313,11 +326,7 @@ int CQuboViewComm::LanRcvAll(std::u16string_view address, int32_t port, std::u16
     }
 
     m_host.HideProgress();
-    g_bCommIdle = 1;
-    m_host.EnablePages(true, true);
-    m_host.EnableBasicSheet(kTransportLan, true);
     WriteExport();
-    m_host.SetStatusText(u"");
     return ok;
 }
 
@@ -325,19 +334,15 @@ int CQuboViewComm::LanRcvAll(std::u16string_view address, int32_t port, std::u16
 
 void CQuboViewComm::OnSendSettings() {
     // Held from the page checks to the end of the reboot wait.
-    ExchangeScope running(*this, m_nTransport);
-    g_bCommIdle = 0;
-    m_host.EnablePages(false, true);
-    if (m_nTransport == kTransportUsb) {
-        m_host.SetStatusText(Str(IDS_USB_BUSY));
+    const bool usb = m_nTransport == kTransportUsb;
+    ExchangeScope running(this, ExchangeOptions()
+                                    .LockSheets(m_nTransport)
+                                    .Busy(ExchangeOptions::Pages::BothSides)
+                                    .Status(Str(usb ? IDS_USB_BUSY : IDS_LAN_BUSY)));
+    if (usb)
         UsbSendBaseParam();
-    } else {
-        m_host.SetStatusText(Str(IDS_LAN_BUSY));
+    else
         LanSendBaseParam();
-    }
-    g_bCommIdle = 1;
-    m_host.EnablePages(true, true);
-    m_host.SetStatusText(u"");
 }
 
 void CQuboViewComm::UsbSendBaseParam() {
@@ -411,7 +416,7 @@ void CQuboViewComm::LanSendBaseParam() {
 }
 
 void CQuboViewComm::UsbRestartAndWait() {
-    ExchangeScope running(*this, kTransportUsb);
+    ExchangeScope running(this, ExchangeOptions().LockSheets(kTransportUsb));
     bool ready = false;
     for (int attempt = 0; attempt < 3 && !ready; ++attempt) {
         CDevStatus status;
@@ -425,7 +430,7 @@ void CQuboViewComm::UsbRestartAndWait() {
 }
 
 void CQuboViewComm::LanRestartAndWait() {
-    ExchangeScope running(*this, kTransportLan);
+    ExchangeScope running(this, ExchangeOptions().LockSheets(kTransportLan));
     bool ready = false;
     for (int attempt = 0; attempt < 3 && !ready; ++attempt) {
         CDevStatus status;

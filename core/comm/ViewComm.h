@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/comm/CommJob.h"
+#include "core/comm/DeviceExchanges.h"
 #include "core/comm/DevStatus.h"
 #include "core/model/Document.h"
 
@@ -92,7 +94,7 @@ public:
     virtual ICommPages& Pages(int transport) = 0;
 };
 
-class CQuboViewComm {
+class CQuboViewComm : public IDeviceExchanges {
 public:
     CQuboViewComm(ICommHost& host, CQuboDocData& doc);
     virtual ~CQuboViewComm() = default;
@@ -108,27 +110,9 @@ public:
     int32_t m_nLanPageCode = 0;
     int32_t m_nTransport = 0;
 
-    // ---- running exchanges ----
-    // Every exchange of a transport, and every sequence of them whose waits
-    // dispatch events, runs inside one: meanwhile the transport's settings
-    // sheets take no input, so no edit reaches the working copy that the job's
-    // copy then overwrites. They nest; the outermost locks and unlocks.
-    class ExchangeScope {
-    public:
-        ExchangeScope(CQuboViewComm& comm, int transport) : m_comm(comm), m_nTransport(transport) {
-            m_comm.BeginExchange(m_nTransport);
-        }
-        ~ExchangeScope() { m_comm.EndExchange(m_nTransport); }
-        ExchangeScope(const ExchangeScope&) = delete;
-        ExchangeScope& operator=(const ExchangeScope&) = delete;
-
-    private:
-        CQuboViewComm& m_comm;
-        int m_nTransport;
-    };
-    // The same as a pair, for a page whose exchanges span several handlers.
-    void BeginExchange(int transport);
-    void EndExchange(int transport);
+    // ---- running exchanges (ExchangeScope) ----
+    void BeginExchange(const ExchangeOptions& options) override;
+    void EndExchange(const ExchangeOptions& options) override;
 
     // ---- waits: run the job's worker and wait for its result ----
     // With an error box for a negative result (USB also traces it).
@@ -218,5 +202,10 @@ private:
     bool CheckPagesBeforeSend(int transport);
     void WriteExport();
 
-    int m_nExchanges[2] = {0, 0};  // running exchanges per transport
+    // Holders of the running exchanges: per transport of the sheet lock and of
+    // the basic sheet, of the pages' buttons, and the status texts they set.
+    int m_nSheetLocks[2] = {0, 0};
+    int m_nBasicSheetOff[2] = {0, 0};
+    int m_nPagesOff = 0;
+    std::vector<std::u16string> m_statusTexts;
 };

@@ -245,15 +245,16 @@ void CSetCurTime::Info(uint32_t id) {
 }
 
 void CSetCurTime::Status(uint32_t id) {
-    if (ICurTimeSite* s = Site2()) s->SetStatusText(id == 0 ? std::u16string() : LoadResString(id));
+    if (m_exchange) m_exchange->SetStatus(LoadResString(id));
 }
 
 void CSetCurTime::SetIdle(bool idle) {
-    g_bCommIdle = idle ? 1 : 0;
     m_bSending = !idle;
-    // From the first command to the last follow-up read.
-    HoldExchange(!idle);
-    if (m_pSite) m_pSite->EnablePages(idle, true);
+    // From the first command to the last follow-up read; the status text goes with it.
+    if (idle)
+        m_exchange.reset();
+    else if (!m_exchange)
+        m_exchange.emplace(Comm(), ExchangeOptions().LockSheets(m_nTransport).Busy(ExchangeOptions::Pages::BothSides));
     if (m_pClockView) m_pClockView->EnableRadios(idle);
 }
 
@@ -312,7 +313,6 @@ int CSetCurTime::OnBnClickedSendTime(const ClockChoice& choice) {
         Info(IDS_COMM_DONE);
     }
     SetIdle(true);
-    Status(0);
     return ok;
 }
 
@@ -329,7 +329,6 @@ void CSetCurTime::OnBnClickedSendSettings() {
         WriteSettingsTextFile(*m_pDoc);
     } else {
         SetIdle(true);
-        Status(0);
     }
 }
 
@@ -425,7 +424,6 @@ void CSetCurTime::OnFollowUpTick() {
         return;
     }
     SetIdle(true);
-    Status(0);
     if (m_pClockView) m_pClockView->DestroyWaitBox();
     Info(IDS_COMM_DONE);
 }

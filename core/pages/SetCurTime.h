@@ -5,6 +5,7 @@
 // the device clock one second apart.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -141,4 +142,5 @@ private:
     int64_t m_tDevice = 0;
     int m_nFollowUp = 0;
     bool m_bSending = false;
+    std::optional<ExchangeScope> m_exchange;  // while sending
 };

@@ -163,8 +163,11 @@ void CSetRecording::OnBnClickedStartReserved() {
 void CSetRecording::EnableRecButtons(bool enable) {
     m_bButtonsEnabled = enable;
     // While the page's command runs no other exchange may start on the link.
-    g_bCommIdle = enable ? 1 : 0;
-    if (m_pSite) m_pSite->EnablePages(enable, true);
+    if (enable)
+        m_exchange.reset();
+    else if (!m_exchange)
+        m_exchange.emplace(m_pSite ? m_pSite->ViewComm() : nullptr,
+                           ExchangeOptions().Busy(ExchangeOptions::Pages::BothSides));
     Changed();
 }
 

@@ -251,10 +251,12 @@ int CSetTest::CheckTestRows(std::u16string& text) {
 void CSetTest::EnableTestControls(bool enable) {
     m_bControlsEnabled = enable;
     m_bAbortEnabled = !enable;
-    g_bCommIdle = enable ? 1 : 0;
     // From the start of a test to its last poll; the page is busy by then, so
     // its stop button stays usable.
-    HoldExchange(!enable);
+    if (enable)
+        m_exchange.reset();
+    else if (!m_exchange)
+        m_exchange.emplace(m_pSite ? m_pSite->ViewComm() : nullptr, ExchangeOptions().LockSheets(m_nTransport).Busy());
     Changed();
 }
 

@@ -6,6 +6,7 @@
 // new settings arrive. The controls' state lives here; the window maps it.
 
 #include <array>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -100,4 +101,5 @@ private:
     void Changed();
 
     IPageCommandHost* m_pHost = nullptr;
+    std::optional<ExchangeScope> m_exchange;  // from the start of a test to its end
 };

@@ -217,16 +217,6 @@ void CSettingsPageModel::OnBnClickedSendSettings() {
     if (m_pSite) m_pSite->SendSettings();
 }
 
-void CSettingsPageModel::HoldExchange(bool hold) {
-    CQuboViewComm* comm = m_pSite ? m_pSite->ViewComm() : nullptr;
-    if (!comm || hold == m_bHoldsExchange) return;
-    m_bHoldsExchange = hold;
-    if (hold)
-        comm->BeginExchange(m_nTransport);
-    else
-        comm->EndExchange(m_nTransport);
-}
-
 void CSettingsPageModel::OnBnClickedHelp() {
     if (m_pSite && m_traits.helpContextId != 0) m_pSite->ShowHelpTopic(m_traits.helpContextId);
 }

@@ -194,9 +194,6 @@ public:
 
     // True while the page's action is running and it must stay in front.
     virtual bool IsBusy() const { return false; }
-    // Held, the page's own action counts with the view as one running exchange
-    // of its transport, also across the handlers between its commands.
-    void HoldExchange(bool hold);
 
     // Requests the view passes on to the one page that has such content
     // (the overview, the send test, the recorded-data sending page); no-ops elsewhere.
@@ -240,5 +237,4 @@ private:
     std::map<int, Setting> m_settings;
     std::vector<CPageItem> m_items;
     int m_nBuildCount = 0;
-    bool m_bHoldsExchange = false;
 };

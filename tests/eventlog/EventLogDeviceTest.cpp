@@ -77,7 +77,7 @@ protected:
     CQuboDocData doc;
     commtest::FakeHost viewHost;
     CQuboViewComm view{viewHost, doc};
-    CViewLogLink link{view, viewHost, doc};
+    CViewLogLink link{view, doc};
     RecordingLogHost host;
     MapProfile profile;
 

@@ -78,7 +78,7 @@ protected:
     CQuboDocData doc;
     commtest::FakeHost viewHost;
     CQuboViewComm view{viewHost, doc};
-    CViewLogLink link{view, viewHost, doc};
+    CViewLogLink link{view, doc};
     CLogDsp* wnd = nullptr;
     fs::path configFile;
     std::vector<std::string> messages;
