@@ -50,12 +50,6 @@ bool IsLogPasswordAsked(ILogProfile& profile) { return profile.GetInt(kSection, 
 
 CViewLogLink::CViewLogLink(CQuboViewComm& view, CQuboDocData& doc) : m_view(view), m_doc(doc) {}
 
-uint32_t CViewLogLink::GetUsbSerial() { return m_view.m_dwUsbSerial; }
-
-int CViewLogLink::GetLanTarget(std::u16string& address, int32_t& port, std::u16string& password) {
-    return m_view.GetLanTarget(address, port, password);
-}
-
 int CViewLogLink::GetDateFormat(int transport) { return m_doc.Pair(transport).edit.DTIM.FORM; }
 
 // ---- the window ----
@@ -79,12 +73,12 @@ std::u16string CLogDspLogic::GetTitle() const {
 bool CLogDspLogic::TakePassword() {
     if (m_nTransport == kTransportUsb || m_bAuthenticated) return true;
     if (!m_pProfile || !IsLogPasswordAsked(*m_pProfile)) return true;
-    std::u16string address, password;
-    int32_t port = 0;
-    if (m_pView && m_pView->GetLanTarget(address, port, password) == 1 && address == m_strLanAddress &&
-        port == m_nLanPort) {
-        m_strLanPassword = password;
-        return true;
+    if (const IDeviceExchanges* view = View()) {
+        const DeviceTarget read = view->Target(kTransportLan);
+        if (read.Known() && read.address == m_strLanAddress && read.port == m_nLanPort) {
+            m_strLanPassword = read.password;
+            return true;
+        }
     }
     std::u16string entered = m_strLanPassword;
     if (!m_host.AskPassword(entered)) return false;
@@ -95,7 +89,7 @@ bool CLogDspLogic::TakePassword() {
 ExchangeOptions CLogDspLogic::BusyOptions() const {
     return ExchangeOptions()
         .Busy(ExchangeOptions::Pages::BothSides)
-        .Status(Str(m_nTransport == kTransportUsb ? IDS_LOG_USB_BUSY : IDS_LOG_LAN_BUSY));
+        .WithStatus(Str(m_nTransport == kTransportUsb ? IDS_LOG_USB_BUSY : IDS_LOG_LAN_BUSY));
 }
 
 void CLogDspLogic::ShowError(int code) {
@@ -115,7 +109,7 @@ int CLogDspLogic::SendRecv(const unsigned char* request, int length, unsigned ch
     job.m_nWait = kLogRecvWait;
     int r = 0;
     if (m_nTransport == kTransportUsb) {
-        g_dwUsbSerial = m_pView ? m_pView->GetUsbSerial() : 0;
+        g_dwUsbSerial = View() ? View()->Target(kTransportUsb).usbSerial : 0;
         r = RunCommJob(job, g_nUsbCommResult, Sb_UsbComm_Thread_SendData);
     } else {
         job.m_strLanAddress = m_strLanAddress;
@@ -131,7 +125,7 @@ int CLogDspLogic::SendRecv(const unsigned char* request, int length, unsigned ch
 }
 
 bool CLogDspLogic::ReadEntries(long long& total) {
-    ExchangeScope busy(m_pView ? m_pView->Exchanges() : nullptr, BusyOptions());
+    ExchangeScope busy(View(), BusyOptions());
     const std::u16string reading = Str(IDS_LOG_READING);
     m_host.ShowProgress(reading);
     m_entries.clear();
@@ -183,7 +177,7 @@ void CLogDspLogic::ClearLog() {
     if (!m_host.AskYesNo(Str(IDS_LOG_ASK_CLEAR))) return;
     if (!TakePassword()) return;
 
-    ExchangeScope busy(m_pView ? m_pView->Exchanges() : nullptr, BusyOptions());
+    ExchangeScope busy(View(), BusyOptions());
     unsigned char request[kLogRequestBuffer];
     const int length = BuildLogClearRequest(request, kLogRequestBuffer);
     std::vector<unsigned char> reply(kLogClearReply, 0);

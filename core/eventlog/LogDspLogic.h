@@ -41,10 +41,6 @@ bool IsLogPasswordAsked(ILogProfile& profile);
 class ILogViewLink {
 public:
     virtual ~ILogViewLink() = default;
-    // The one USB device the view found last.
-    virtual uint32_t GetUsbSerial() = 0;
-    // 1 and the device read last over the LAN, or 0.
-    virtual int GetLanTarget(std::u16string& address, int32_t& port, std::u16string& password) = 0;
     // The view's exchanges, whose pages and status text follow the window's.
     virtual IDeviceExchanges* Exchanges() = 0;
     // The DTIM FORM index of the transport's working copy.
@@ -55,8 +51,6 @@ public:
 class CViewLogLink : public ILogViewLink {
 public:
     CViewLogLink(CQuboViewComm& view, CQuboDocData& doc);
-    uint32_t GetUsbSerial() override;
-    int GetLanTarget(std::u16string& address, int32_t& port, std::u16string& password) override;
     IDeviceExchanges* Exchanges() override { return &m_view; }
     int GetDateFormat(int transport) override;
 
@@ -116,6 +110,7 @@ public:
 
 private:
     bool TakePassword();
+    IDeviceExchanges* View() const { return m_pView ? m_pView->Exchanges() : nullptr; }
     // While the window reads or clears: nothing else starts, the pages are off.
     ExchangeOptions BusyOptions() const;
     // The passes of a read, under the progress box; false after an error.

@@ -261,31 +261,28 @@ void CSetTest::EnableTestControls(bool enable) {
 }
 
 int CSetTest::Exchange(const unsigned char* frame, int length, int capacity, bool errorBoxes) {
-    CQuboViewComm* comm = m_pSite ? m_pSite->ViewComm() : nullptr;
+    IDeviceExchanges* comm = m_pSite ? m_pSite->ViewComm() : nullptr;
     if (!comm || length <= 0) return COMM_PENDING;
     std::vector<unsigned char> reply(static_cast<std::size_t>(capacity), 0);
-    if (m_nTransport == kTransportUsb) return comm->UsbExchange(length, frame, reply.data(), capacity, errorBoxes);
-    std::u16string address, password;
-    int32_t port = 0;
+    const DeviceTarget target = PageTarget(*comm);
     // The poll goes to whatever the view holds; the start and the switch need a target.
-    if (comm->GetLanTarget(address, port, password) == 0 && errorBoxes) {
+    if (!target.Known() && errorBoxes) {
         Message(IDS_READ_FIRST, MessageIcon::Information);
         return kNoTarget;
     }
-    return comm->LanExchange(length, frame, reply.data(), capacity, address, port, password, errorBoxes);
+    return comm->Exchange(target, length, frame, reply.data(), capacity, errorBoxes);
 }
 
 int CSetTest::ReadStatus(CDevStatus& status) {
-    CQuboViewComm* comm = m_pSite ? m_pSite->ViewComm() : nullptr;
+    IDeviceExchanges* comm = m_pSite ? m_pSite->ViewComm() : nullptr;
     if (!comm) return 0;
-    if (m_nTransport == kTransportUsb) return comm->UsbReadStatus(status, true);
-    std::u16string address, password;
-    int32_t port = 0;
-    if (comm->GetLanTarget(address, port, password) == 0) {
+    const DeviceTarget target = PageTarget(*comm);
+    if (!target.Known()) {
         Message(IDS_READ_FIRST, MessageIcon::Information);
         return 0;
     }
-    return comm->LanReadStatus(address, port, password, status, true);
+    return comm->ReadStatus(target, status, true);
+
 }
 
 void CSetTest::OnBnClickedRunTest() {
@@ -293,9 +290,9 @@ void CSetTest::OnBnClickedRunTest() {
         Message(IDS_READ_FIRST, MessageIcon::Information);
         return;
     }
-    CQuboViewComm* comm = m_pSite ? m_pSite->ViewComm() : nullptr;
+    IDeviceExchanges* comm = m_pSite ? m_pSite->ViewComm() : nullptr;
     // Checked on the LAN page too: the USB device must be the one read over USB.
-    const uint32_t connected = comm ? comm->m_dwUsbSerial : 0;
+    const uint32_t connected = comm ? comm->Target(kTransportUsb).usbSerial : 0;
     if (!m_pDoc || connected != m_pDoc->m_usbEdit.UINF.SER) {
         Message(IDS_OTHER_DEVICE, MessageIcon::Warning);
         return;

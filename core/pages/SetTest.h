@@ -68,11 +68,6 @@ public:
     int ReadStatus(CDevStatus& status);
 
     // ---- handlers ----
-    void OnBnClickedCurrentTest() { OnBnClickedKind(TEST_CURRENT); }
-    void OnBnClickedAlarmTest() { OnBnClickedKind(TEST_ALARM); }
-    void OnBnClickedRecDataTest() { OnBnClickedKind(TEST_RECDATA); }
-    void OnBnClickedContactOnTest() { OnBnClickedKind(TEST_CONTACT_ON); }
-    void OnBnClickedContactOffTest() { OnBnClickedKind(TEST_CONTACT_OFF); }
     // A radio was chosen: its kind is selected and the list shows what it uses.
     void OnBnClickedKind(int kind);
     void OnBnClickedRunTest();

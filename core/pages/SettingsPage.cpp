@@ -217,6 +217,10 @@ void CSettingsPageModel::OnBnClickedSendSettings() {
     if (m_pSite) m_pSite->SendSettings();
 }
 
+DeviceTarget CSettingsPageModel::PageTarget(const IDeviceExchanges& comm) const {
+    return comm.Target(m_nTransport == kTransportUsb ? kTransportUsb : kTransportLan);
+}
+
 void CSettingsPageModel::OnBnClickedHelp() {
     if (m_pSite && m_traits.helpContextId != 0) m_pSite->ShowHelpTopic(m_traits.helpContextId);
 }

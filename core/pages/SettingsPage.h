@@ -63,7 +63,7 @@ public:
     virtual void SaveTab(int tab) = 0;
     // The view's exchanges (clock, status, single commands) for the pages
     // that send their own commands; null where there is no view.
-    virtual CQuboViewComm* ViewComm() { return nullptr; }
+    virtual IDeviceExchanges* ViewComm() { return nullptr; }
 };
 
 // The window that shows a page: told when the items were made anew and when
@@ -223,6 +223,8 @@ protected:
     CPageItem* Item(int id);
     bool HasInvalidItem() const;
     DeviceParams* WorkingCopy() const;
+    // The view's device of the page's transport (the LAN one for any but USB).
+    DeviceTarget PageTarget(const IDeviceExchanges& comm) const;
 
     IPageSite* m_pSite = nullptr;
     CQuboDocData* m_pDoc = nullptr;

@@ -184,7 +184,7 @@ void CQuboViewLogic::OnFactoryReset() {
     {
         // Nothing else may start on the link while the device resets.
         ExchangeScope busy(this, ExchangeOptions().Busy(ExchangeOptions::Pages::BothSides));
-        reset = UsbFactoryReset();
+        reset = FactoryReset(Target(kTransportUsb));
     }
     if (reset != 1) return;
     TellIfAddressListNotUpdated(RemoveAddressEntry(m_dwUsbSerial));
