@@ -33,7 +33,12 @@ public:
         : m_comm(comm), m_host(host), m_pPages(lanPages), m_manage(std::move(manage)) {}
     int HasUnsentLanSettings() override { return m_comm.HasUnsentSettings(kTransportLan); }
     int GetLanTarget(std::u16string& address, int32_t& port, std::u16string& password) override {
-        return m_comm.GetLanTarget(address, port, password);
+        const DeviceTarget read = m_comm.Target(kTransportLan);
+        if (!read.Known()) return 0;
+        address = read.address;
+        port = read.port;
+        password = read.password;
+        return 1;
     }
     int LanRcvAll(std::u16string_view address, int32_t port, std::u16string_view password, uint32_t& serial,
                   std::u16string& name, char16_t& model) override {

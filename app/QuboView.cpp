@@ -59,7 +59,7 @@ bool AskLogPassword(wxWindow* parent, std::u16string& password) {
 }  // namespace
 
 CQubo_ZodozozUvoView::CQubo_ZodozozUvoView(CQubo_ZodozozUvoDoc& doc)
-    : m_logic(*this, doc), m_site(m_logic, this), m_logLink(m_logic, *this, doc) {
+    : m_logic(*this, doc), m_site(m_logic, this), m_logLink(m_logic, doc) {
     g_pView = this;
 }
 
@@ -234,10 +234,10 @@ void CQubo_ZodozozUvoView::RefreshAddressLists() {
     for (CBaseNetBase* page : pages) page->ReloadAddressList();
     for (CBaseNetBase* page : pages) page->FillList();
     if (m_logic.m_nTransport != kTransportLan) return;
-    if (pages.front()->IsInAddressList(m_logic.m_strLanAddress, m_logic.m_nLanPort)) return;
+    const DeviceTarget read = m_logic.Target(kTransportLan);
+    if (pages.front()->IsInAddressList(read.address, read.port)) return;
     // The device read last left the list: it is no target any more.
-    m_logic.m_strLanAddress.clear();
-    m_logic.m_nLanPort = 0;
+    m_logic.ForgetLanTarget();
     for (CBaseNetBase* page : pages) page->ClearConnectedDevice();
 }
 

@@ -52,8 +52,6 @@ void CViewPageSite::ShowProgress(std::u16string_view text) { m_view.Host().ShowP
 
 void CViewPageSite::HideProgress() { m_view.Host().HideProgress(); }
 
-void CViewPageSite::SetStatusText(std::u16string_view text) { m_view.Host().SetStatusText(text); }
-
 void CViewPageSite::ShowInfoBox(std::u16string_view text) {
     QuboMessageBox(text, wxOK | wxICON_INFORMATION, m_pWindow);
 }

@@ -27,12 +27,11 @@ public:
     int ViewState() override;
     void SetTransport(int transport) override;
     void SaveTab(int tab) override;
-    CQuboViewComm* ViewComm() override { return &m_view; }
+    IDeviceExchanges* ViewComm() override { return &m_view; }
 
     // ---- ICurTimeSite ----
     void ShowProgress(std::u16string_view text) override;
     void HideProgress() override;
-    void SetStatusText(std::u16string_view text) override;
     void ShowInfoBox(std::u16string_view text) override;
     void ReloadDspList(int transport, int parts) override;
 

@@ -26,8 +26,6 @@ extern std::atomic<int> g_nLanCommResult;
 extern std::atomic<int> g_bCommIdle;
 // The serial that the USB workers open; the starter copies it from the view.
 extern std::atomic<uint32_t> g_dwUsbSerial;
-// The link of the LAN job that runs now (informative; each worker keeps its own).
-extern std::atomic<uint32_t> g_hLanComm;
 
 struct CommJob {
     CommJob() = default;

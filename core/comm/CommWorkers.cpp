@@ -19,7 +19,6 @@ std::atomic<int> g_nUsbCommResult{0};
 std::atomic<int> g_nLanCommResult{0};
 std::atomic<int> g_bCommIdle{1};
 std::atomic<uint32_t> g_dwUsbSerial{0};
-std::atomic<uint32_t> g_hLanComm{0};
 
 namespace {
 
@@ -66,10 +65,7 @@ public:
         } else {
             uint32_t link = 0;
             r = NvVexa_OpenLANComm(addr_.data(), static_cast<uint16_t>(port_), pass_.data(), nullptr, &link);
-            if (r >= 0) {
-                id_ = link;
-                g_hLanComm.store(link);
-            }
+            if (r >= 0) id_ = link;
             SendTraceLine((adj ? u"<Connect addr(Adj)=" : u"<Connect addr=") + address_ + u" port=" + Num(port_) +
                           u" pass=****>");
             if (r < 0) SendTraceLine(Ascii(worker_) + (adj ? u"() NvVexa_OpenLANComm(Adj)=" : u"() NvVexa_OpenLANComm=") + Num(r));

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstring>
 #include <ctime>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/comm/CommWait.h"
@@ -76,6 +78,15 @@ Request MakeRecordInfoRequest() {
     return r;
 }
 
+// A read of all settings: nothing else starts, no page takes input.
+ExchangeOptions ReadAllOptions(int transport, std::u16string status) {
+    return ExchangeOptions()
+        .LockSheets(transport)
+        .Busy(ExchangeOptions::Pages::BothSides)
+        .BasicSheetOff(transport)
+        .WithStatus(std::move(status));
+}
+
 // The two values a read of all settings takes from the record information.
 void TakeRecordInfo(DeviceParams& edit, const unsigned char* data) {
     edit.m_nRecInterval = data[20] | (data[21] << 8);
@@ -88,17 +99,55 @@ CQuboViewComm::CQuboViewComm(ICommHost& host, CQuboDocData& doc) : m_host(host),
 
 // ---- running exchanges ----
 
-void CQuboViewComm::BeginExchange(int transport) {
-    int& n = m_nExchanges[transport == kTransportLan ? 1 : 0];
-    if (n++ == 0) m_host.LockSettingsSheets(transport, true);
+namespace {
+int SideOf(int transport) { return transport == kTransportLan ? 1 : 0; }
+}  // namespace
+
+void CQuboViewComm::BeginExchange(const ExchangeOptions& o) {
+    if (o.lockTransport >= 0 && m_nSheetLocks[SideOf(o.lockTransport)]++ == 0)
+        m_host.LockSettingsSheets(o.lockTransport, true);
+    if (o.pages != ExchangeOptions::Pages::Kept && m_nPagesOff++ == 0)
+        m_host.EnablePages(false, o.pages == ExchangeOptions::Pages::BothSides);
+    if (o.basicSheet >= 0 && m_nBasicSheetOff[SideOf(o.basicSheet)]++ == 0)
+        m_host.EnableBasicSheet(o.basicSheet, false);
+    if (!o.status.empty()) {
+        m_statusTexts.push_back(o.status);
+        m_host.SetStatusText(o.status);
+    }
 }
 
-void CQuboViewComm::EndExchange(int transport) {
-    int& n = m_nExchanges[transport == kTransportLan ? 1 : 0];
-    if (n > 0 && --n == 0) m_host.LockSettingsSheets(transport, false);
+void CQuboViewComm::EndExchange(const ExchangeOptions& o) {
+    if (o.pages != ExchangeOptions::Pages::Kept && m_nPagesOff > 0 && --m_nPagesOff == 0)
+        m_host.EnablePages(true, o.pages == ExchangeOptions::Pages::BothSides);
+    if (int& n = m_nBasicSheetOff[SideOf(o.basicSheet)]; o.basicSheet >= 0 && n > 0 && --n == 0)
+        m_host.EnableBasicSheet(o.basicSheet, true);
+    if (!o.status.empty() && !m_statusTexts.empty()) {
+        m_statusTexts.pop_back();
+        m_host.SetStatusText(m_statusTexts.empty() ? std::u16string() : m_statusTexts.back());
+    }
+    if (int& n = m_nSheetLocks[SideOf(o.lockTransport)]; o.lockTransport >= 0 && n > 0 && --n == 0)
+        m_host.LockSettingsSheets(o.lockTransport, false);
 }
 
-// ---- waits ----
+// ---- targets and waits ----
+
+DeviceTarget CQuboViewComm::Target(int transport) const {
+    if (transport != kTransportLan) return DeviceTarget::Usb(m_dwUsbSerial);
+    // The LAN device read last; none while the address or the port is missing.
+    if (m_strLanAddress.empty() || m_nLanPort == 0) return DeviceTarget::Lan(u"", 0, u"");
+    return DeviceTarget::Lan(m_strLanAddress, m_nLanPort, m_strLanPassword);
+}
+
+void CQuboViewComm::SetLanTarget(const DeviceTarget& target) {
+    m_strLanAddress = target.address;
+    m_nLanPort = target.port;
+    m_strLanPassword = target.password;
+}
+
+void CQuboViewComm::ForgetLanTarget() {
+    m_strLanAddress.clear();
+    m_nLanPort = 0;
+}
 
 void CQuboViewComm::ShowErrorCode(int code, uint32_t titleId, bool trace) {
     std::u16string text;
@@ -107,34 +156,23 @@ void CQuboViewComm::ShowErrorCode(int code, uint32_t titleId, bool trace) {
     m_host.ShowMessage(text, MessageIcon::Error);
 }
 
-int CQuboViewComm::WaitDone(int transport, CommJob& job, CommWorker worker, std::atomic<int>& result,
-                            bool errorBox, uint32_t titleId, bool trace) {
-    ExchangeScope running(*this, transport);
-    const int r = RunCommJob(job, result, worker);
-    if (errorBox && r < 0) ShowErrorCode(r, titleId, trace);
+int CQuboViewComm::RunJob(int transport, CommJob& job, CommWorker worker, bool errorBox) {
+    const bool lan = transport == kTransportLan;
+    ExchangeScope running(this, ExchangeOptions().LockSheets(transport));
+    const int r = RunCommJob(job, lan ? g_nLanCommResult : g_nUsbCommResult, worker);
+    // Only the USB side traces its error.
+    if (errorBox && r < 0) ShowErrorCode(r, lan ? IDS_LAN_ERROR : IDS_USB_ERROR, !lan);
     return r;
 }
 
-int CQuboViewComm::UsbWaitDone(CommJob& job, CommWorker worker) {
-    return WaitDone(kTransportUsb, job, worker, g_nUsbCommResult, true, IDS_USB_ERROR, true);
-}
-int CQuboViewComm::LanWaitDone(CommJob& job, CommWorker worker) {
-    return WaitDone(kTransportLan, job, worker, g_nLanCommResult, true, IDS_LAN_ERROR, false);
-}
-int CQuboViewComm::UsbPumpUntilDone(CommJob& job, CommWorker worker) {
-    return WaitDone(kTransportUsb, job, worker, g_nUsbCommResult, false, IDS_USB_ERROR, false);
-}
-int CQuboViewComm::LanPumpUntilDone(CommJob& job, CommWorker worker) {
-    return WaitDone(kTransportLan, job, worker, g_nLanCommResult, false, IDS_LAN_ERROR, false);
-}
-
-void CQuboViewComm::PrepareUsbJob(CommJob&) { g_dwUsbSerial.store(m_dwUsbSerial); }
-
-void CQuboViewComm::SetLanTargetOf(CommJob& job, std::u16string_view address, int32_t port,
-                                   std::u16string_view password) {
-    job.m_strLanAddress = address;
-    job.m_nLanPort = port;
-    job.m_strLanPassword = password;
+void CQuboViewComm::SetTargetOf(CommJob& job, const DeviceTarget& target) {
+    if (!target.IsLan()) {
+        g_dwUsbSerial.store(target.usbSerial);
+        return;
+    }
+    job.m_strLanAddress = target.address;
+    job.m_nLanPort = target.port;
+    job.m_strLanPassword = target.password;
 }
 
 void CQuboViewComm::TakePair(int transport, CommJob& job) {
@@ -154,11 +192,9 @@ void CQuboViewComm::WriteExport() { WriteSettingsTextFile(m_doc); }
 // ---- connection ----
 
 int CQuboViewComm::CheckUsbConnection(int lock) {
-    if (lock == 1) {
-        g_bCommIdle = 0;
-        m_host.EnablePages(false, false);
-        m_host.SetStatusText(Str(IDS_USB_BUSY));
-    }
+    std::optional<ExchangeScope> busy;
+    if (lock == 1)
+        busy.emplace(this, ExchangeOptions().Busy(ExchangeOptions::Pages::UsbSide).WithStatus(Str(IDS_USB_BUSY)));
     CommJob job;
     int r = RunCommJob(job, g_nUsbCommResult, Sb_UsbComm_Thread_CheckDevice);
     if (r == COMM_MANY_DEVICES) {
@@ -178,11 +214,8 @@ int CQuboViewComm::CheckUsbConnection(int lock) {
         }
         m_dwUsbSerial = found;
     }
-    if (lock == 1) {
-        g_bCommIdle = 1;
-        m_host.EnablePages(true, false);
-    }
-    m_host.SetStatusText(u"");
+    // Unheld, the status text is cleared all the same (the reboot wait's checks).
+    if (!busy) m_host.SetStatusText(u"");
     return r;
 }
 
@@ -232,25 +265,20 @@ bool CQuboViewComm::CheckPagesBeforeSend(int transport) {
 // ---- reading all settings ----
 
 void CQuboViewComm::UsbRcvAll() {
-    ExchangeScope running(*this, kTransportUsb);
+    ExchangeScope running(this, ReadAllOptions(kTransportUsb, Str(IDS_USB_BUSY)));
     // The read goes into the job's copy; the document takes it only when the
     // whole read succeeded, so a broken read never mixes two devices' values.
     CommJob job;
     TakePair(kTransportUsb, job);
     ResetWorkingParams(job.Pair());
-    PrepareUsbJob(job);
-
-    g_bCommIdle = 0;
-    m_host.EnablePages(false, true);
-    m_host.EnableBasicSheet(kTransportUsb, false);
-    m_host.SetStatusText(Str(IDS_USB_BUSY));
+    SetTargetOf(job, Target(kTransportUsb));
     m_host.ShowProgress(Str(IDS_USB_BUSY));
 
-    const int r = UsbWaitDone(job, Sb_UsbComm_Thread_RcvAll);
+    const int r = RunJob(kTransportUsb, job, Sb_UsbComm_Thread_RcvAll, true);
     if (job.m_bAdjError) ShowErrorCode(COMM_SENSOR_ERROR, IDS_USB_ERROR, false);
     if (r >= kCompleteRead) {
         unsigned char data[kRecordData] = {};
-        if (UsbReadRecordInfo(data) == 1) {
+        if (ReadRecordInfo(Target(kTransportUsb), data, true) == 1) {
             TakeRecordInfo(job.m_edit, data);
             CopyPair(kTransportUsb, job);
             m_host.Pages(kTransportUsb).ReloadFromDoc();
@@ -258,11 +286,7 @@ void CQuboViewComm::UsbRcvAll() {
     }
 
     m_host.HideProgress();
-    g_bCommIdle = 1;
-    m_host.EnablePages(true, true);
-    m_host.EnableBasicSheet(kTransportUsb, true);
     WriteExport();
-    m_host.SetStatusText(u"");
 }
 
 void CQuboViewComm::StartUsbRcvAll() {
@@ -272,28 +296,24 @@ void CQuboViewComm::StartUsbRcvAll() {
 
 int CQuboViewComm::LanRcvAll(std::u16string_view address, int32_t port, std::u16string_view password,
                              uint32_t* serial, std::u16string* name, char16_t* model) {
-    ExchangeScope running(*this, kTransportLan);
+    ExchangeScope running(this, ReadAllOptions(kTransportLan, Str(IDS_LAN_BUSY)));
     CommJob job;
-    SetLanTargetOf(job, address, port, password);
+    SetTargetOf(job, DeviceTarget::Lan(address, port, password));
     TakePair(kTransportLan, job);
     ResetWorkingParams(job.Pair());
 
-    g_bCommIdle = 0;
-    m_host.EnablePages(false, true);
-    m_strLanAddress.clear();
-    m_nLanPort = 0;
-    m_host.EnableBasicSheet(kTransportLan, false);
-    m_host.SetStatusText(Str(IDS_LAN_BUSY));
+    ForgetLanTarget();
     m_host.ShowProgress(Str(IDS_LAN_BUSY));
 
     int ok = 0;
-    const int r = LanWaitDone(job, Sb_NetComm_Thread_RcvAll);
+    const int r = RunJob(kTransportLan, job, Sb_NetComm_Thread_RcvAll, true);
     if (job.m_bAdjError) ShowErrorCode(COMM_SENSOR_ERROR, IDS_LAN_ERROR, false);
     if (r >= kCompleteRead) {
         // The device may still be busy after the read: five quiet tries, the sixth shows its error.
         for (int attempt = 1; attempt <= 6; ++attempt) {
             unsigned char data[kRecordData] = {};
-            if (LanReadRecordInfo(job.m_strLanAddress, job.m_nLanPort, job.m_strLanPassword, data, attempt == 6) == 1) {
+            const DeviceTarget read = DeviceTarget::Lan(job.m_strLanAddress, job.m_nLanPort, job.m_strLanPassword);
+            if (ReadRecordInfo(read, data, attempt == 6) == 1) {
                 TakeRecordInfo(job.m_edit, data);
                 ok = 1;
                 break;
@@ -307,17 +327,11 @@ int CQuboViewComm::LanRcvAll(std::u16string_view address, int32_t port, std::u16
         if (serial) *serial = m_doc.m_lanEdit.UINF.SER;
         if (name) *name = m_doc.m_lanEdit.UINF.NAME;
         if (model) *model = m_doc.m_lanEdit.m_cModel;
-        m_strLanAddress = job.m_strLanAddress;
-        m_nLanPort = job.m_nLanPort;
-        m_strLanPassword = job.m_strLanPassword;
+        SetLanTarget(DeviceTarget::Lan(job.m_strLanAddress, job.m_nLanPort, job.m_strLanPassword));
     }
 
     m_host.HideProgress();
-    g_bCommIdle = 1;
-    m_host.EnablePages(true, true);
-    m_host.EnableBasicSheet(kTransportLan, true);
     WriteExport();
-    m_host.SetStatusText(u"");
     return ok;
 }
 
@@ -325,144 +339,105 @@ int CQuboViewComm::LanRcvAll(std::u16string_view address, int32_t port, std::u16
 
 void CQuboViewComm::OnSendSettings() {
     // Held from the page checks to the end of the reboot wait.
-    ExchangeScope running(*this, m_nTransport);
-    g_bCommIdle = 0;
-    m_host.EnablePages(false, true);
-    if (m_nTransport == kTransportUsb) {
-        m_host.SetStatusText(Str(IDS_USB_BUSY));
-        UsbSendBaseParam();
-    } else {
-        m_host.SetStatusText(Str(IDS_LAN_BUSY));
-        LanSendBaseParam();
-    }
-    g_bCommIdle = 1;
-    m_host.EnablePages(true, true);
-    m_host.SetStatusText(u"");
+    const bool usb = m_nTransport == kTransportUsb;
+    ExchangeScope running(this, ExchangeOptions()
+                                    .LockSheets(m_nTransport)
+                                    .Busy(ExchangeOptions::Pages::BothSides)
+                                    .WithStatus(Str(usb ? IDS_USB_BUSY : IDS_LAN_BUSY)));
+    SendBaseParam(m_nTransport);
 }
 
-void CQuboViewComm::UsbSendBaseParam() {
-    if (g_dwUsbSerial.load() == 0 || !m_host.Pages(kTransportUsb).IsLoaded(PAGE_DEVICE)) {
+void CQuboViewComm::SendBaseParam(int transport) {
+    const bool usb = transport == kTransportUsb;
+    // Unlike Target(), a LAN address without a port counts here.
+    const DeviceTarget target =
+        usb ? Target(kTransportUsb) : DeviceTarget::Lan(m_strLanAddress, m_nLanPort, m_strLanPassword);
+    const bool none = usb ? g_dwUsbSerial.load() == 0 : target.address.empty() && target.port == 0;
+    if (none || !m_host.Pages(transport).IsLoaded(PAGE_DEVICE)) {
         m_host.ShowMessage(Str(IDS_READ_FIRST), MessageIcon::Information);
         return;
     }
-    if (!CheckPagesBeforeSend(kTransportUsb)) return;
-    m_host.ShowProgress(Str(IDS_USB_BUSY));
+    if (!CheckPagesBeforeSend(transport)) return;
+    m_host.ShowProgress(Str(usb ? IDS_USB_BUSY : IDS_LAN_BUSY));
 
-    unsigned char info[kInfoReply] = {};
-    const int n = UsbReadDeviceInfo(info);
-    if (n < 0) {
-        m_host.HideProgress();
-        return;
+    int bDhcp = 0;
+    if (usb) {
+        // The settings of one device are never sent to another.
+        unsigned char info[kInfoReply] = {};
+        const int n = ReadDeviceInfo(target, info);
+        uint32_t ser = 0;
+        if (n >= 0) St_ComData_GetHexParam(n, info, u"SER", ser);
+        if (n < 0 || ser != m_doc.m_usbEdit.UINF.SER) {
+            m_host.HideProgress();
+            if (n >= 0) m_host.ShowMessage(Str(IDS_OTHER_DEVICE), MessageIcon::Warning);
+            return;
+        }
+        bDhcp = m_doc.m_usbRecv.NETP.DHCP == 0 && m_doc.m_usbEdit.NETP.DHCP == 1 ? 1 : 0;
     }
-    // The settings of one device are never sent to another.
-    uint32_t ser = 0;
-    St_ComData_GetHexParam(n, info, u"SER", ser);
-    if (ser != m_doc.m_usbEdit.UINF.SER) {
-        m_host.HideProgress();
-        m_host.ShowMessage(Str(IDS_OTHER_DEVICE), MessageIcon::Warning);
-        return;
-    }
-    const int bDhcp = m_doc.m_usbRecv.NETP.DHCP == 0 && m_doc.m_usbEdit.NETP.DHCP == 1 ? 1 : 0;
 
     CommJob job;
-    TakePair(kTransportUsb, job);
-    PrepareUsbJob(job);
-    SendTraceLine(u"[Sb_UsbComm_Thread_SendBaseParam] Start");
-    const int r = UsbWaitDone(job, Sb_UsbComm_Thread_SendBaseParam);
+    TakePair(transport, job);
+    SetTargetOf(job, target);
+    if (usb) SendTraceLine(u"[Sb_UsbComm_Thread_SendBaseParam] Start");
+    const int r = RunJob(transport, job, usb ? Sb_UsbComm_Thread_SendBaseParam : Sb_NetComm_Thread_SendBaseParam, true);
     // What was sent and read back is the device's now, whatever the outcome.
-    CopyPair(kTransportUsb, job);
+    CopyPair(transport, job);
     if (r > 0) {
-        UsbRestartAndWait();
-        UsbStoreAddressEntry(bDhcp);
-        m_host.Pages(kTransportUsb).ReloadDspList(3);
-        m_host.Pages(kTransportUsb).RefreshTestSelection();
-        CommitPages(kTransportUsb);
+        RestartAndWait(transport);
+        StoreAddressEntry(transport, bDhcp);
+        m_host.Pages(transport).ReloadDspList(3);
+        m_host.Pages(transport).RefreshTestSelection();
+        CommitPages(transport);
         m_host.ShowMessage(Str(IDS_SEND_DONE), MessageIcon::Information);
     }
-    ClearModifiedPages(kTransportUsb);
+    ClearModifiedPages(transport);
     WriteExport();
     m_host.HideProgress();
 }
 
-void CQuboViewComm::LanSendBaseParam() {
-    if ((m_strLanAddress.empty() && m_nLanPort == 0) || !m_host.Pages(kTransportLan).IsLoaded(PAGE_DEVICE)) {
-        m_host.ShowMessage(Str(IDS_READ_FIRST), MessageIcon::Information);
-        return;
-    }
-    if (!CheckPagesBeforeSend(kTransportLan)) return;
-    m_host.ShowProgress(Str(IDS_LAN_BUSY));
-
-    CommJob job;
-    SetLanTargetOf(job, m_strLanAddress, m_nLanPort, m_strLanPassword);
-    TakePair(kTransportLan, job);
-    const int r = LanWaitDone(job, Sb_NetComm_Thread_SendBaseParam);
-    CopyPair(kTransportLan, job);
-    if (r > 0) {
-        LanRestartAndWait();
-        LanStoreAddressEntry();
-        m_host.Pages(kTransportLan).ReloadDspList(3);
-        m_host.Pages(kTransportLan).RefreshTestSelection();
-        CommitPages(kTransportLan);
-        m_host.ShowMessage(Str(IDS_SEND_DONE), MessageIcon::Information);
-    }
-    ClearModifiedPages(kTransportLan);
-    WriteExport();
-    m_host.HideProgress();
-}
-
-void CQuboViewComm::UsbRestartAndWait() {
-    ExchangeScope running(*this, kTransportUsb);
+void CQuboViewComm::RestartAndWait(int transport) {
+    const bool usb = transport == kTransportUsb;
+    ExchangeScope running(this, ExchangeOptions().LockSheets(transport));
+    const DeviceTarget target =
+        usb ? Target(kTransportUsb) : DeviceTarget::Lan(m_strLanAddress, m_nLanPort, m_strLanPassword);
     bool ready = false;
     for (int attempt = 0; attempt < 3 && !ready; ++attempt) {
         CDevStatus status;
-        ready = UsbReadStatus(status, true) == 1 && status.State() == 3;
+        // Only the USB side shows why the device is not ready.
+        ready = ReadStatus(target, status, usb) == 1 && status.State() == 3;
     }
     if (!ready) return;
-    UsbRestartDevice();
-    m_dwUsbSerial = 0;  // found again once it is back
-    m_host.HideProgress();
-    UsbWaitReboot();
-}
-
-void CQuboViewComm::LanRestartAndWait() {
-    ExchangeScope running(*this, kTransportLan);
-    bool ready = false;
-    for (int attempt = 0; attempt < 3 && !ready; ++attempt) {
-        CDevStatus status;
-        ready = LanReadStatus(m_strLanAddress, m_nLanPort, m_strLanPassword, status, false) == 1 && status.State() == 3;
+    RestartDevice(target);
+    if (usb) {
+        m_dwUsbSerial = 0;  // found again once it is back
+    } else {
+        // The device keeps answering for a moment after the command.
+        const std::time_t sent = std::time(nullptr);
+        PumpUntil([sent] { return std::time(nullptr) > sent + 3; });
     }
-    if (!ready) return;
-    LanRestartDevice(m_strLanAddress, m_nLanPort, m_strLanPassword);
-    // The device keeps answering for a moment after the command.
-    const std::time_t sent = std::time(nullptr);
-    PumpUntil([sent] { return std::time(nullptr) > sent + 3; });
     m_host.HideProgress();
-    LanWaitReboot(m_strLanAddress, m_nLanPort, m_strLanPassword);
+    WaitReboot(usb ? Target(kTransportUsb) : target);
 }
 
 void CQuboViewComm::TellIfAddressListNotUpdated(int storeResult) {
     if (storeResult == ADDRLIST_NOT_UPDATED) m_host.ShowMessage(AddressListNotUpdatedMessage(), MessageIcon::Warning);
 }
 
-void CQuboViewComm::UsbStoreAddressEntry(int bDhcp) {
+void CQuboViewComm::StoreAddressEntry(int transport, int bDhcp) {
     bool appended = false;
-    TellIfAddressListNotUpdated(MergeAddressEntry(bDhcp, MakeUsbAddressEntry(m_doc.m_usbEdit), &appended));
-    if (appended) m_host.SetSearchPending();
-    m_host.RefreshAddressLists();
-}
-
-void CQuboViewComm::LanStoreAddressEntry() {
-    bool appended = false;
-    TellIfAddressListNotUpdated(
-        MergeAddressEntry(0, MakeLanAddressEntry(m_doc.m_lanEdit, m_strLanAddress, m_nLanPort), &appended));
+    const int stored = transport == kTransportUsb
+                           ? MergeAddressEntry(bDhcp, MakeUsbAddressEntry(m_doc.m_usbEdit), &appended)
+                           : MergeAddressEntry(0, MakeLanAddressEntry(m_doc.m_lanEdit, m_strLanAddress, m_nLanPort),
+                                               &appended);
+    TellIfAddressListNotUpdated(stored);
     if (appended) m_host.SetSearchPending();
     m_host.RefreshAddressLists();
 }
 
 // ---- single exchanges ----
 
-int CQuboViewComm::UsbExchange(int length, const unsigned char* request, unsigned char* reply, int capacity,
-                               bool errorBoxes, int* replyLength) {
+int CQuboViewComm::Exchange(const DeviceTarget& target, int length, const unsigned char* request,
+                            unsigned char* reply, int capacity, bool errorBoxes, int* replyLength) {
     CommJob job;
     if (length > 0) job.m_sendBytes.assign(request, request + length);
     job.m_nSendLength = length;
@@ -470,9 +445,9 @@ int CQuboViewComm::UsbExchange(int length, const unsigned char* request, unsigne
     job.m_nRecvCapacity = capacity;
     job.m_pRecvBuffer = buffer.data();
     job.m_nWait = 0;
-    PrepareUsbJob(job);
-    const int r = errorBoxes ? UsbWaitDone(job, Sb_UsbComm_Thread_SendData)
-                             : UsbPumpUntilDone(job, Sb_UsbComm_Thread_SendData);
+    SetTargetOf(job, target);
+    const int r = RunJob(target.transport, job, target.IsLan() ? Sb_NetComm_Thread_SendData : Sb_UsbComm_Thread_SendData,
+                         errorBoxes);
     if (r > 0) {
         std::memcpy(reply, buffer.data(), static_cast<std::size_t>(job.m_nRecvLength));
         if (replyLength) *replyLength = job.m_nRecvLength;
@@ -480,127 +455,79 @@ int CQuboViewComm::UsbExchange(int length, const unsigned char* request, unsigne
     return r;
 }
 
-int CQuboViewComm::LanExchange(int length, const unsigned char* request, unsigned char* reply, int capacity,
-                               std::u16string_view address, int32_t port, std::u16string_view password,
-                               bool errorBoxes, int* replyLength) {
-    CommJob job;
-    if (length > 0) job.m_sendBytes.assign(request, request + length);
-    job.m_nSendLength = length;
-    std::vector<unsigned char> buffer(static_cast<std::size_t>(capacity > 0 ? capacity : 0), 0);
-    job.m_nRecvCapacity = capacity;
-    job.m_pRecvBuffer = buffer.data();
-    job.m_nWait = 0;
-    SetLanTargetOf(job, address, port, password);
-    const int r = errorBoxes ? LanWaitDone(job, Sb_NetComm_Thread_SendData)
-                             : LanPumpUntilDone(job, Sb_NetComm_Thread_SendData);
-    if (r > 0) {
-        std::memcpy(reply, buffer.data(), static_cast<std::size_t>(job.m_nRecvLength));
-        if (replyLength) *replyLength = job.m_nRecvLength;
-    }
-    return r;
-}
-
-int CQuboViewComm::UsbWriteClock(std::u16string_view dtime) {
-    m_doc.m_usbEdit.DTIM.DTIME = dtime;
-    Request q = MakeRequest(u"WDTIM", {{u"DTIME", dtime}});
+int CQuboViewComm::SendRequest(const DeviceTarget& target, std::u16string_view cmd, std::u16string_view key,
+                               std::u16string_view value) {
+    Request q = MakeRequest(cmd, {{key, value}});
     unsigned char reply[kWriteReply] = {};
-    return UsbExchange(q.length, q.buf, reply, kWriteReply, true) > 0 ? 1 : 0;
+    return Exchange(target, q.length, q.buf, reply, kWriteReply, true) > 0 ? 1 : 0;
 }
 
-int CQuboViewComm::LanWriteClock(std::u16string_view dtime, std::u16string_view address, int32_t port,
-                                 std::u16string_view password) {
-    m_doc.m_lanEdit.DTIM.DTIME = dtime;
-    Request q = MakeRequest(u"WDTIM", {{u"DTIME", dtime}});
-    unsigned char reply[kWriteReply] = {};
-    return LanExchange(q.length, q.buf, reply, kWriteReply, address, port, password, true) > 0 ? 1 : 0;
+int CQuboViewComm::WriteClock(const DeviceTarget& target, std::u16string_view dtime) {
+    m_doc.Pair(target.transport).edit.DTIM.DTIME = dtime;
+    return SendRequest(target, u"WDTIM", u"DTIME", dtime);
 }
 
-int CQuboViewComm::UsbReadClock() {
+int CQuboViewComm::ReadClock(const DeviceTarget& target) {
     Request q = MakeRequest(u"RDTIM");
     unsigned char reply[kClockReply] = {};
     int n = 0;
-    if (UsbExchange(q.length, q.buf, reply, kClockReply, false, &n) <= 0) return 0;
-    ParseReply(n, m_doc.UsbPair(), u"RDTIM", reply);
-    if (m_host.Pages(kTransportUsb).IsShown(PAGE_SENDRECDATA)) m_host.Pages(kTransportUsb).SetClockReference();
+    if (Exchange(target, q.length, q.buf, reply, kClockReply, false, &n) <= 0) return 0;
+    ParseReply(n, m_doc.Pair(target.transport), u"RDTIM", reply);
+    ICommPages& pages = m_host.Pages(target.transport);
+    if (pages.IsShown(PAGE_SENDRECDATA)) pages.SetClockReference();
     return 1;
 }
 
-int CQuboViewComm::LanReadClock(std::u16string_view address, int32_t port, std::u16string_view password) {
-    Request q = MakeRequest(u"RDTIM");
-    unsigned char reply[kClockReply] = {};
-    int n = 0;
-    if (LanExchange(q.length, q.buf, reply, kClockReply, address, port, password, false, &n) <= 0) return 0;
-    ParseReply(n, m_doc.LanPair(), u"RDTIM", reply);
-    if (m_host.Pages(kTransportLan).IsShown(PAGE_SENDRECDATA)) m_host.Pages(kTransportLan).SetClockReference();
-    return 1;
-}
-
-int CQuboViewComm::UsbReadDeviceInfo(unsigned char* buffer) {
+int CQuboViewComm::ReadDeviceInfo(const DeviceTarget& target, unsigned char* buffer) {
     SendTraceLine(u"[RUINF] Start");
     Request q = MakeRequest(u"RUINF");
     int n = 0;
-    return UsbExchange(q.length, q.buf, buffer, kInfoReply, true, &n) > 0 ? n : -1;
+    return Exchange(target, q.length, q.buf, buffer, kInfoReply, true, &n) > 0 ? n : -1;
 }
 
-int CQuboViewComm::UsbReadStatus(CDevStatus& status, bool errorBoxes) {
+int CQuboViewComm::ReadStatus(const DeviceTarget& target, CDevStatus& status, bool errorBoxes) {
     SendTraceLine(u"[EBSTS] Start");
     Request q = MakeRequest(u"EBSTS");
     std::vector<unsigned char> reply(kInfoReply, 0);
     int n = 0;
-    if (UsbExchange(q.length, q.buf, reply.data(), kInfoReply, errorBoxes, &n) <= 0) return 0;
+    if (Exchange(target, q.length, q.buf, reply.data(), kInfoReply, errorBoxes, &n) <= 0) return 0;
     status.FillFromReply(reply.data(), n);
     return 1;
 }
 
-int CQuboViewComm::LanReadStatus(std::u16string_view address, int32_t port, std::u16string_view password,
-                                 CDevStatus& status, bool errorBoxes) {
-    SendTraceLine(u"[EBSTS] Start");
-    Request q = MakeRequest(u"EBSTS");
-    std::vector<unsigned char> reply(kInfoReply, 0);
-    int n = 0;
-    if (LanExchange(q.length, q.buf, reply.data(), kInfoReply, address, port, password, errorBoxes, &n) <= 0) return 0;
-    status.FillFromReply(reply.data(), n);
-    return 1;
-}
+int CQuboViewComm::FactoryReset(const DeviceTarget& target) { return SendRequest(target, u"EINIT", u"MODE", u"FACTORY"); }
 
-int CQuboViewComm::UsbFactoryReset() {
-    Request q = MakeRequest(u"EINIT", {{u"MODE", u"FACTORY"}});
-    unsigned char reply[kWriteReply] = {};
-    return UsbExchange(q.length, q.buf, reply, kWriteReply, true) > 0 ? 1 : 0;
-}
+int CQuboViewComm::RestartDevice(const DeviceTarget& target) { return SendRequest(target, u"EINIT", u"MODE", u"RESTART"); }
 
-int CQuboViewComm::UsbRestartDevice() {
-    Request q = MakeRequest(u"EINIT", {{u"MODE", u"RESTART"}});
-    unsigned char reply[kWriteReply] = {};
-    return UsbExchange(q.length, q.buf, reply, kWriteReply, true) > 0 ? 1 : 0;
-}
-
-int CQuboViewComm::LanRestartDevice(std::u16string_view address, int32_t port, std::u16string_view password) {
-    Request q = MakeRequest(u"EINIT", {{u"MODE", u"RESTART"}});
-    unsigned char reply[kWriteReply] = {};
-    return LanExchange(q.length, q.buf, reply, kWriteReply, address, port, password, true) > 0 ? 1 : 0;
-}
-
-int CQuboViewComm::UsbReadRecordInfo(unsigned char* buffer) {
+int CQuboViewComm::ReadRecordInfo(const DeviceTarget& target, unsigned char* buffer, bool errorBoxes) {
     Request q = MakeRecordInfoRequest();
     unsigned char reply[kRecordReply] = {};
-    if (UsbExchange(q.length, q.buf, reply, kRecordReply, true) <= 0) return 0;
+    if (Exchange(target, q.length, q.buf, reply, kRecordReply, errorBoxes) <= 0) return 0;
     St_ComData_FindParam(reply, kRecordReply, u"DATA", buffer, kRecordData);
     return 1;
 }
 
-int CQuboViewComm::LanReadRecordInfo(std::u16string_view address, int32_t port, std::u16string_view password,
-                                     unsigned char* buffer, bool errorBoxes) {
-    Request q = MakeRecordInfoRequest();
-    unsigned char reply[kRecordReply] = {};
-    if (LanExchange(q.length, q.buf, reply, kRecordReply, address, port, password, errorBoxes) <= 0) return 0;
-    St_ComData_FindParam(reply, kRecordReply, u"DATA", buffer, kRecordData);
-    return 1;
-}
-
-void CQuboViewComm::UsbWaitReboot() {
+void CQuboViewComm::WaitReboot(const DeviceTarget& target) {
     m_host.ShowWaitBox(Str(IDS_WAIT_REBOOT));
     const auto cancelled = [this] { return !m_host.IsWaitBoxVisible(); };
+    if (target.IsLan()) {
+        // The device answers its status again with state 1.
+        for (;;) {
+            if (cancelled()) {
+                m_host.DestroyWaitBox();
+                return;
+            }
+            SendTraceLine(u"<Wait Reboot addr=" + target.address + u" port=" + Num(target.port) + u" pass=****>");
+            CDevStatus status;
+            if (ReadStatus(target, status, false) == 1 && status.State() == 1) {
+                m_host.DestroyWaitBox();
+                return;
+            }
+            PumpFor(std::chrono::milliseconds(500), cancelled);
+        }
+    }
+    // Over USB the device is found again first, then it answers its status;
+    // the poll looks after it when the wait ends otherwise.
     for (;;) {
         PumpUiEvents();
         if (cancelled()) {
@@ -612,7 +539,7 @@ void CQuboViewComm::UsbWaitReboot() {
         if (m_dwUsbSerial != 0) {
             for (;;) {
                 CDevStatus status;
-                if (UsbReadStatus(status, false) == 1) {
+                if (ReadStatus(Target(kTransportUsb), status, false) == 1) {
                     m_host.DestroyWaitBox();
                     return;
                 }
@@ -626,49 +553,13 @@ void CQuboViewComm::UsbWaitReboot() {
     }
 }
 
-void CQuboViewComm::LanWaitReboot(std::u16string_view address, int32_t port, std::u16string_view password) {
-    m_host.ShowWaitBox(Str(IDS_WAIT_REBOOT));
-    const auto cancelled = [this] { return !m_host.IsWaitBoxVisible(); };
-    for (;;) {
-        if (cancelled()) {
-            m_host.DestroyWaitBox();
-            return;
-        }
-        SendTraceLine(u"<Wait Reboot addr=" + std::u16string(address) + u" port=" + Num(port) + u" pass=****>");
-        CDevStatus status;
-        if (LanReadStatus(address, port, password, status, false) == 1 && status.State() == 1) {
-            m_host.DestroyWaitBox();
-            return;
-        }
-        PumpFor(std::chrono::milliseconds(500), cancelled);
-    }
-}
-
-int CQuboViewComm::GetLanTarget(std::u16string& address, int32_t& port, std::u16string& password) const {
-    if (m_strLanAddress.empty() || m_nLanPort == 0) return 0;
-    address = m_strLanAddress;
-    port = m_nLanPort;
-    password = m_strLanPassword;
-    return 1;
-}
-
-int CQuboViewComm::UsbSendDocData(std::u16string_view wcmd) {
+int CQuboViewComm::SendDocData(const DeviceTarget& target, std::u16string_view wcmd) {
     CommJob job;
-    TakePair(kTransportUsb, job);
+    TakePair(target.transport, job);
     job.m_strCommand = wcmd;
-    PrepareUsbJob(job);
-    const int r = UsbWaitDone(job, Sb_UsbComm_Thread_SendDocData);
-    CopyPair(kTransportUsb, job);
-    return r;
-}
-
-int CQuboViewComm::LanSendDocData(std::u16string_view wcmd, std::u16string_view address, int32_t port,
-                                  std::u16string_view password) {
-    CommJob job;
-    TakePair(kTransportLan, job);
-    job.m_strCommand = wcmd;
-    SetLanTargetOf(job, address, port, password);
-    const int r = LanWaitDone(job, Sb_NetComm_Thread_SendDocData);
-    CopyPair(kTransportLan, job);
+    SetTargetOf(job, target);
+    const int r = RunJob(target.transport, job,
+                         target.IsLan() ? Sb_NetComm_Thread_SendDocData : Sb_UsbComm_Thread_SendDocData, true);
+    CopyPair(target.transport, job);
     return r;
 }

@@ -1,15 +1,18 @@
 #pragma once
 // The exchanges of the main view without its window: reading all settings,
 // sending the changed groups, the connection check, the single exchanges and
-// the reboot waits. The wx view derives from CQuboViewComm and is its host;
-// what the window and the pages do reaches it through the two interfaces below,
-// always on the user-interface thread.
+// the reboot waits, each written once for both transports and sent to a
+// DeviceTarget. The wx view derives from CQuboViewComm and is its host; the
+// window reaches it through the two interfaces below, the pages and the event
+// log through IDeviceExchanges, always on the user-interface thread.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/comm/CommJob.h"
+#include "core/comm/DeviceExchanges.h"
 #include "core/comm/DevStatus.h"
 #include "core/model/Document.h"
 
@@ -92,51 +95,30 @@ public:
     virtual ICommPages& Pages(int transport) = 0;
 };
 
-class CQuboViewComm {
+class CQuboViewComm : public IDeviceExchanges {
 public:
     CQuboViewComm(ICommHost& host, CQuboDocData& doc);
-    virtual ~CQuboViewComm() = default;
+    ~CQuboViewComm() override = default;
     CQuboViewComm(const CQuboViewComm&) = delete;
     CQuboViewComm& operator=(const CQuboViewComm&) = delete;
 
     // ---- the view's state ----
-    std::u16string m_strLanAddress;  // the LAN target: the device read last
-    int32_t m_nLanPort = 0;
-    std::u16string m_strLanPassword;
-    uint32_t m_dwUsbSerial = 0;      // the one USB device the last check found
     int32_t m_nUsbPageCode = 0;
     int32_t m_nLanPageCode = 0;
     int32_t m_nTransport = 0;
 
-    // ---- running exchanges ----
-    // Every exchange of a transport, and every sequence of them whose waits
-    // dispatch events, runs inside one: meanwhile the transport's settings
-    // sheets take no input, so no edit reaches the working copy that the job's
-    // copy then overwrites. They nest; the outermost locks and unlocks.
-    class ExchangeScope {
-    public:
-        ExchangeScope(CQuboViewComm& comm, int transport) : m_comm(comm), m_nTransport(transport) {
-            m_comm.BeginExchange(m_nTransport);
-        }
-        ~ExchangeScope() { m_comm.EndExchange(m_nTransport); }
-        ExchangeScope(const ExchangeScope&) = delete;
-        ExchangeScope& operator=(const ExchangeScope&) = delete;
+    // ---- targets ----
+    DeviceTarget Target(int transport) const override;
+    // Another USB device than the one the last check found (0: none).
+    void SetUsbSerial(uint32_t serial) { m_dwUsbSerial = serial; }
+    // The LAN device the exchanges go to from now on.
+    void SetLanTarget(const DeviceTarget& target);
+    // The LAN device read last is gone (its password stays for the next read).
+    void ForgetLanTarget();
 
-    private:
-        CQuboViewComm& m_comm;
-        int m_nTransport;
-    };
-    // The same as a pair, for a page whose exchanges span several handlers.
-    void BeginExchange(int transport);
-    void EndExchange(int transport);
-
-    // ---- waits: run the job's worker and wait for its result ----
-    // With an error box for a negative result (USB also traces it).
-    int UsbWaitDone(CommJob& job, CommWorker worker);
-    int LanWaitDone(CommJob& job, CommWorker worker);
-    // Silent.
-    int UsbPumpUntilDone(CommJob& job, CommWorker worker);
-    int LanPumpUntilDone(CommJob& job, CommWorker worker);
+    // ---- running exchanges (ExchangeScope) ----
+    void BeginExchange(const ExchangeOptions& options) override;
+    void EndExchange(const ExchangeOptions& options) override;
 
     // ---- connection ----
     // Finds the one USB device of the family; asks about a changed device.
@@ -148,7 +130,7 @@ public:
     bool IsOtherUsbDevice(uint32_t before, uint32_t found) const;
 
     // ---- page coordination ----
-    int HasUnsentSettings(int transport);
+    int HasUnsentSettings(int transport) override;
     void ClearModifiedPages(int transport);
     void CommitPages(int transport);
 
@@ -159,46 +141,27 @@ public:
     int LanRcvAll(std::u16string_view address, int32_t port, std::u16string_view password, uint32_t* serial = nullptr,
                   std::u16string* name = nullptr, char16_t* model = nullptr);
     void OnSendSettings();
-    void UsbSendBaseParam();
-    void LanSendBaseParam();
-    void UsbRestartAndWait();
-    void LanRestartAndWait();
-    void UsbStoreAddressEntry(int bDhcp);
-    void LanStoreAddressEntry();
+    // The changed groups to the transport's current device, its restart and the address list.
+    void SendBaseParam(int transport);
+    // Restarts the transport's current device once it is ready and waits until it is back.
+    void RestartAndWait(int transport) override;
+    // The transport's current device into the address list (bDhcp: USB only, DHCP just turned on).
+    void StoreAddressEntry(int transport, int bDhcp) override;
 
     // ---- single exchanges ----
-    // The reply (replyLength bytes, told when asked for) goes into the caller's buffer.
-    int UsbExchange(int length, const unsigned char* request, unsigned char* reply, int capacity, bool errorBoxes,
-                    int* replyLength = nullptr);
-    int LanExchange(int length, const unsigned char* request, unsigned char* reply, int capacity,
-                    std::u16string_view address, int32_t port, std::u16string_view password, bool errorBoxes,
-                    int* replyLength = nullptr);
-    int UsbWriteClock(std::u16string_view dtime);
-    int LanWriteClock(std::u16string_view dtime, std::u16string_view address, int32_t port,
-                      std::u16string_view password);
-    int UsbReadClock();
-    int LanReadClock(std::u16string_view address, int32_t port, std::u16string_view password);
+    int Exchange(const DeviceTarget& target, int length, const unsigned char* request, unsigned char* reply,
+                 int capacity, bool errorBoxes, int* replyLength = nullptr) override;
+    int WriteClock(const DeviceTarget& target, std::u16string_view dtime) override;
+    int ReadClock(const DeviceTarget& target) override;
     // The RUINF reply into the caller's 1024-byte buffer: its length, or -1.
-    int UsbReadDeviceInfo(unsigned char* buffer);
-    int UsbReadStatus(CDevStatus& status, bool errorBoxes);
-    int LanReadStatus(std::u16string_view address, int32_t port, std::u16string_view password, CDevStatus& status,
-                      bool errorBoxes);
-    int UsbFactoryReset();
-    int UsbRestartDevice();
-    int LanRestartDevice(std::u16string_view address, int32_t port, std::u16string_view password);
+    int ReadDeviceInfo(const DeviceTarget& target, unsigned char* buffer);
+    int ReadStatus(const DeviceTarget& target, CDevStatus& status, bool errorBoxes) override;
+    int FactoryReset(const DeviceTarget& target);
+    int RestartDevice(const DeviceTarget& target);
     // The reply's DATA (64 bytes at most) into the caller's zeroed 64-byte buffer.
-    int UsbReadRecordInfo(unsigned char* buffer);
-    int LanReadRecordInfo(std::u16string_view address, int32_t port, std::u16string_view password,
-                          unsigned char* buffer, bool errorBoxes);
-    void UsbWaitReboot();
-    void LanWaitReboot(std::u16string_view address, int32_t port, std::u16string_view password);
-    int GetLanTarget(std::u16string& address, int32_t& port, std::u16string& password) const;
-
-    // One group sent and read back (the clock page's WDTIM and WNSRV): 1 sent,
-    // 0 unchanged, or the error code (shown).
-    int UsbSendDocData(std::u16string_view wcmd);
-    int LanSendDocData(std::u16string_view wcmd, std::u16string_view address, int32_t port,
-                       std::u16string_view password);
+    int ReadRecordInfo(const DeviceTarget& target, unsigned char* buffer, bool errorBoxes);
+    void WaitReboot(const DeviceTarget& target);
+    int SendDocData(const DeviceTarget& target, std::u16string_view wcmd) override;
 
 protected:
     // A list file that is not a proper list is left alone; the user hears of it.
@@ -206,17 +169,30 @@ protected:
 
     ICommHost& m_host;
     CQuboDocData& m_doc;
+    std::u16string m_strLanAddress;  // the LAN target: the device read last
+    int32_t m_nLanPort = 0;
+    std::u16string m_strLanPassword;
+    uint32_t m_dwUsbSerial = 0;      // the one USB device the last check found
 
 private:
-    int WaitDone(int transport, CommJob& job, CommWorker worker, std::atomic<int>& result, bool errorBox,
-                 uint32_t titleId, bool trace);
+    // Runs the job's worker on the transport and waits for its result; with
+    // errorBox a negative result is shown (and traced over USB).
+    int RunJob(int transport, CommJob& job, CommWorker worker, bool errorBox);
     void ShowErrorCode(int code, uint32_t titleId, bool trace);
-    void PrepareUsbJob(CommJob& job);
-    static void SetLanTargetOf(CommJob& job, std::u16string_view address, int32_t port, std::u16string_view password);
+    // The job goes to the target: the USB serial that the workers open, or the LAN address.
+    static void SetTargetOf(CommJob& job, const DeviceTarget& target);
+    // A command with one text item and its short reply, with error boxes: 1 when taken.
+    int SendRequest(const DeviceTarget& target, std::u16string_view cmd, std::u16string_view key,
+                    std::u16string_view value);
     void TakePair(int transport, CommJob& job);
     void CopyPair(int transport, CommJob& job);
     bool CheckPagesBeforeSend(int transport);
     void WriteExport();
 
-    int m_nExchanges[2] = {0, 0};  // running exchanges per transport
+    // Holders of the running exchanges: per transport of the sheet lock and of
+    // the basic sheet, of the pages' buttons, and the status texts they set.
+    int m_nSheetLocks[2] = {0, 0};
+    int m_nBasicSheetOff[2] = {0, 0};
+    int m_nPagesOff = 0;
+    std::vector<std::u16string> m_statusTexts;
 };

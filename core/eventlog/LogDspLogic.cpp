@@ -48,18 +48,7 @@ bool IsLogPasswordAsked(ILogProfile& profile) { return profile.GetInt(kSection, 
 
 // ---- the program's view ----
 
-CViewLogLink::CViewLogLink(CQuboViewComm& view, ICommHost& host, CQuboDocData& doc)
-    : m_view(view), m_host(host), m_doc(doc) {}
-
-uint32_t CViewLogLink::GetUsbSerial() { return m_view.m_dwUsbSerial; }
-
-int CViewLogLink::GetLanTarget(std::u16string& address, int32_t& port, std::u16string& password) {
-    return m_view.GetLanTarget(address, port, password);
-}
-
-void CViewLogLink::EnablePages(bool enable) { m_host.EnablePages(enable, true); }
-
-void CViewLogLink::SetStatusText(std::u16string_view text) { m_host.SetStatusText(text); }
+CViewLogLink::CViewLogLink(CQuboViewComm& view, CQuboDocData& doc) : m_view(view), m_doc(doc) {}
 
 int CViewLogLink::GetDateFormat(int transport) { return m_doc.Pair(transport).edit.DTIM.FORM; }
 
@@ -84,12 +73,12 @@ std::u16string CLogDspLogic::GetTitle() const {
 bool CLogDspLogic::TakePassword() {
     if (m_nTransport == kTransportUsb || m_bAuthenticated) return true;
     if (!m_pProfile || !IsLogPasswordAsked(*m_pProfile)) return true;
-    std::u16string address, password;
-    int32_t port = 0;
-    if (m_pView && m_pView->GetLanTarget(address, port, password) == 1 && address == m_strLanAddress &&
-        port == m_nLanPort) {
-        m_strLanPassword = password;
-        return true;
+    if (const IDeviceExchanges* view = View()) {
+        const DeviceTarget read = view->Target(kTransportLan);
+        if (read.Known() && read.address == m_strLanAddress && read.port == m_nLanPort) {
+            m_strLanPassword = read.password;
+            return true;
+        }
     }
     std::u16string entered = m_strLanPassword;
     if (!m_host.AskPassword(entered)) return false;
@@ -97,20 +86,10 @@ bool CLogDspLogic::TakePassword() {
     return true;
 }
 
-void CLogDspLogic::BeginExchange() {
-    g_bCommIdle = 0;
-    if (m_pView) {
-        m_pView->EnablePages(false);
-        m_pView->SetStatusText(Str(m_nTransport == kTransportUsb ? IDS_LOG_USB_BUSY : IDS_LOG_LAN_BUSY));
-    }
-}
-
-void CLogDspLogic::EndExchange() {
-    g_bCommIdle = 1;
-    if (m_pView) {
-        m_pView->EnablePages(true);
-        m_pView->SetStatusText(u"");
-    }
+ExchangeOptions CLogDspLogic::BusyOptions() const {
+    return ExchangeOptions()
+        .Busy(ExchangeOptions::Pages::BothSides)
+        .WithStatus(Str(m_nTransport == kTransportUsb ? IDS_LOG_USB_BUSY : IDS_LOG_LAN_BUSY));
 }
 
 void CLogDspLogic::ShowError(int code) {
@@ -130,7 +109,7 @@ int CLogDspLogic::SendRecv(const unsigned char* request, int length, unsigned ch
     job.m_nWait = kLogRecvWait;
     int r = 0;
     if (m_nTransport == kTransportUsb) {
-        g_dwUsbSerial = m_pView ? m_pView->GetUsbSerial() : 0;
+        g_dwUsbSerial = View() ? View()->Target(kTransportUsb).usbSerial : 0;
         r = RunCommJob(job, g_nUsbCommResult, Sb_UsbComm_Thread_SendData);
     } else {
         job.m_strLanAddress = m_strLanAddress;
@@ -145,22 +124,14 @@ int CLogDspLogic::SendRecv(const unsigned char* request, int length, unsigned ch
     return n;
 }
 
-bool CLogDspLogic::ReadLog() {
-    if (g_bCommIdle.load() == 0) {
-        m_host.ShowMessage(Str(IDS_LOG_COMM_BUSY), MessageIcon::Warning);
-        return false;
-    }
-    if (!TakePassword()) return false;
-
-    m_host.EnableButtons(false);
-    BeginExchange();
+bool CLogDspLogic::ReadEntries(long long& total) {
+    ExchangeScope busy(View(), BusyOptions());
     const std::u16string reading = Str(IDS_LOG_READING);
     m_host.ShowProgress(reading);
     m_entries.clear();
 
     std::vector<unsigned char> reply(kLogReadReply);
     bool ok = false;
-    long long total = 0;
     for (int pass = 0;; ++pass) {
         unsigned char request[kLogRequestBuffer];
         const int length = BuildLogReadRequest(pass == 0 ? 0 : 1, request, kLogRequestBuffer);
@@ -178,10 +149,21 @@ bool CLogDspLogic::ReadLog() {
         total += r;
         m_host.ShowProgress(reading + u"(" + Num(pass + 1) + u")");
     }
-
     m_host.HideProgress();
+    return ok;
+}
+
+bool CLogDspLogic::ReadLog() {
+    if (g_bCommIdle.load() == 0) {
+        m_host.ShowMessage(Str(IDS_LOG_COMM_BUSY), MessageIcon::Warning);
+        return false;
+    }
+    if (!TakePassword()) return false;
+
+    m_host.EnableButtons(false);
+    long long total = 0;
+    const bool ok = ReadEntries(total);
     m_host.EnableButtons(true);
-    EndExchange();
     if (ok) m_host.SetItemCount(static_cast<long>(m_entries.size()));
     SendTraceLine(u"LOG Number=" + Num(static_cast<long long>(m_entries.size())) + u" size=" + Num(total) + u" byte");
     return ok;
@@ -195,7 +177,7 @@ void CLogDspLogic::ClearLog() {
     if (!m_host.AskYesNo(Str(IDS_LOG_ASK_CLEAR))) return;
     if (!TakePassword()) return;
 
-    BeginExchange();
+    ExchangeScope busy(View(), BusyOptions());
     unsigned char request[kLogRequestBuffer];
     const int length = BuildLogClearRequest(request, kLogRequestBuffer);
     std::vector<unsigned char> reply(kLogClearReply, 0);
@@ -204,7 +186,6 @@ void CLogDspLogic::ClearLog() {
         ShowError(r);
     else
         m_host.ShowMessage(Str(IDS_LOG_COMM_DONE), MessageIcon::Information);
-    EndExchange();
 }
 
 int CLogDspLogic::GetDateFormat() const { return m_pView ? m_pView->GetDateFormat(m_nTransport) : 0; }

@@ -41,29 +41,21 @@ bool IsLogPasswordAsked(ILogProfile& profile);
 class ILogViewLink {
 public:
     virtual ~ILogViewLink() = default;
-    // The one USB device the view found last.
-    virtual uint32_t GetUsbSerial() = 0;
-    // 1 and the device read last over the LAN, or 0.
-    virtual int GetLanTarget(std::u16string& address, int32_t& port, std::u16string& password) = 0;
-    virtual void EnablePages(bool enable) = 0;
-    virtual void SetStatusText(std::u16string_view text) = 0;
+    // The view's exchanges, whose pages and status text follow the window's.
+    virtual IDeviceExchanges* Exchanges() = 0;
     // The DTIM FORM index of the transport's working copy.
     virtual int GetDateFormat(int transport) = 0;
 };
 
-// The link to the program's view: its exchange state, its host and the document.
+// The link to the program's view: its exchange state and the document.
 class CViewLogLink : public ILogViewLink {
 public:
-    CViewLogLink(CQuboViewComm& view, ICommHost& host, CQuboDocData& doc);
-    uint32_t GetUsbSerial() override;
-    int GetLanTarget(std::u16string& address, int32_t& port, std::u16string& password) override;
-    void EnablePages(bool enable) override;
-    void SetStatusText(std::u16string_view text) override;
+    CViewLogLink(CQuboViewComm& view, CQuboDocData& doc);
+    IDeviceExchanges* Exchanges() override { return &m_view; }
     int GetDateFormat(int transport) override;
 
 private:
     CQuboViewComm& m_view;
-    ICommHost& m_host;
     CQuboDocData& m_doc;
 };
 
@@ -118,8 +110,11 @@ public:
 
 private:
     bool TakePassword();
-    void BeginExchange();
-    void EndExchange();
+    IDeviceExchanges* View() const { return m_pView ? m_pView->Exchanges() : nullptr; }
+    // While the window reads or clears: nothing else starts, the pages are off.
+    ExchangeOptions BusyOptions() const;
+    // The passes of a read, under the progress box; false after an error.
+    bool ReadEntries(long long& total);
     void ShowError(int code);
 
     ILogDspHost& m_host;

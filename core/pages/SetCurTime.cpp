@@ -246,28 +246,31 @@ void CSetCurTime::Info(uint32_t id) {
 }
 
 void CSetCurTime::Status(uint32_t id) {
-    if (ICurTimeSite* s = Site2()) s->SetStatusText(id == 0 ? std::u16string() : LoadResString(id));
+    if (m_exchange) m_exchange->SetStatus(LoadResString(id));
 }
 
 void CSetCurTime::SetIdle(bool idle) {
-    g_bCommIdle = idle ? 1 : 0;
     m_bSending = !idle;
-    // From the first command to the last follow-up read.
-    HoldExchange(!idle);
-    if (m_pSite) m_pSite->EnablePages(idle, true);
+    // From the first command to the last follow-up read; the status text goes with it.
+    if (idle)
+        m_exchange.reset();
+    else if (!m_exchange)
+        m_exchange.emplace(Comm(), ExchangeOptions().LockSheets(m_nTransport).Busy(ExchangeOptions::Pages::BothSides));
     if (m_pClockView) m_pClockView->EnableRadios(idle);
 }
+
+uint32_t CSetCurTime::BusyId() const { return m_nTransport == kTransportUsb ? IDS_USB_BUSY : IDS_LAN_BUSY; }
 
 bool CSetCurTime::CheckBeforeSend() {
     if (m_nLoaded == 0 || !m_pDoc) {
         Info(IDS_READ_FIRST);
         return false;
     }
-    CQuboViewComm* comm = Comm();
+    IDeviceExchanges* comm = Comm();
     if (!comm) return false;
     // Made on the LAN page too, as the recording and send-test pages do: the
     // connected USB device must be the one the USB settings were read from.
-    if (comm->m_dwUsbSerial != m_pDoc->m_usbEdit.UINF.SER) {
+    if (comm->Target(kTransportUsb).usbSerial != m_pDoc->m_usbEdit.UINF.SER) {
         if (m_pSite) m_pSite->ShowMessageBox(LoadResString(IDS_OTHER_DEVICE));
         return false;
     }
@@ -276,7 +279,7 @@ bool CSetCurTime::CheckBeforeSend() {
 
 int CSetCurTime::OnBnClickedSendTime(const ClockChoice& choice) {
     if (!CheckBeforeSend()) return 0;
-    CQuboViewComm* comm = Comm();
+    IDeviceExchanges* comm = Comm();
     std::u16string dtime;
     if (choice.pcTime) {
         dtime = FormatTimeCompact(static_cast<int64_t>(std::time(nullptr)));
@@ -287,103 +290,72 @@ int CSetCurTime::OnBnClickedSendTime(const ClockChoice& choice) {
         dtime = Ascii(buf);
     }
     SetIdle(false);
+    const DeviceTarget target = PageTarget(*comm);
+    if (!target.Known()) {
+        Info(IDS_READ_FIRST);
+        SetIdle(true);
+        return 0;
+    }
+    Status(BusyId());
     int ok = 0;
-    if (m_nTransport == kTransportUsb) {
-        Status(IDS_USB_BUSY);
-        if (comm->UsbWriteClock(dtime) == 1) {
-            comm->UsbReadClock();
-            ok = 1;
-        }
-    } else {
-        std::u16string address, password;
-        int32_t port = 0;
-        if (!comm->GetLanTarget(address, port, password)) {
-            Info(IDS_READ_FIRST);
-            SetIdle(true);
-            return 0;
-        }
-        Status(IDS_LAN_BUSY);
-        if (comm->LanWriteClock(dtime, address, port, password) == 1) {
-            comm->LanReadClock(address, port, password);
-            ok = 1;
-        }
+    if (comm->WriteClock(target, dtime) == 1) {
+        comm->ReadClock(target);
+        ok = 1;
     }
     if (ok) {
         TakeDeviceClock();
         Info(IDS_COMM_DONE);
     }
     SetIdle(true);
-    Status(0);
     return ok;
 }
 
 void CSetCurTime::OnBnClickedSendSettings() {
     if (!CheckBeforeSend()) return;
     if (!OnKillActive()) return;
-    const uint32_t busy = m_nTransport == kTransportUsb ? IDS_USB_BUSY : IDS_LAN_BUSY;
     SetIdle(false);
-    Status(busy);
+    Status(BusyId());
     if (SendTimeSettings() == 1) {
         // Pages stay disabled until the follow-up has read the clock three times.
-        if (m_pClockView) m_pClockView->ShowWaitBox(LoadResString(busy));
-        Status(busy);
+        if (m_pClockView) m_pClockView->ShowWaitBox(LoadResString(BusyId()));
+        Status(BusyId());
         WriteSettingsTextFile(*m_pDoc);
     } else {
         SetIdle(true);
-        Status(0);
     }
 }
 
 int CSetCurTime::SendTimeSettings() {
     if (m_pClockView) m_pClockView->StopFollowUpTimer();
-    CQuboViewComm* comm = Comm();
+    IDeviceExchanges* comm = Comm();
     if (!comm || !m_pDoc) return 0;
     ICurTimeSite* site = Site2();
     auto hide = [site] {
         if (site) site->HideProgress();
     };
+    const DeviceTarget target = PageTarget(*comm);
+    if (!target.Known()) {
+        Info(IDS_READ_FIRST);
+        return 0;
+    }
+    if (site) site->ShowProgress(LoadResString(BusyId()));
     int count = 0;
-    if (m_nTransport == kTransportUsb) {
-        if (site) site->ShowProgress(LoadResString(IDS_USB_BUSY));
-        for (const char16_t* cmd : {u"WDTIM", u"WNSRV"}) {
-            const int r = comm->UsbSendDocData(cmd);
-            if (r < 0) {
-                hide();
-                return 0;
-            }
-            if (r > 0) ++count;
-        }
-        if (count == 0) {
-            hide();
-            return 0;
-        }
-        comm->UsbRestartAndWait();
-        comm->UsbStoreAddressEntry(0);
-    } else {
-        std::u16string address, password;
-        int32_t port = 0;
-        if (!comm->GetLanTarget(address, port, password)) {
-            Info(IDS_READ_FIRST);
-            return 0;
-        }
-        if (site) site->ShowProgress(LoadResString(IDS_LAN_BUSY));
-        int r = comm->LanSendDocData(u"WDTIM", address, port, password);
+    for (const std::u16string_view cmd : {u"WDTIM", u"WNSRV"}) {
+        // The LAN device needs a moment between two connections.
+        if (target.IsLan() && cmd == u"WNSRV") PumpFor(std::chrono::milliseconds(500));
+        const int r = comm->SendDocData(target, cmd);
         if (r < 0) {
             hide();
             return 0;
         }
         if (r > 0) ++count;
-        // The device needs a moment between two connections.
-        PumpFor(std::chrono::milliseconds(500));
-        r = comm->LanSendDocData(u"WNSRV", address, port, password);
-        if (r > 0) ++count;
-        if (r < 0 || count == 0) {
-            hide();
-            return 0;
-        }
-        comm->LanRestartAndWait();
-        comm->LanStoreAddressEntry();
     }
+    if (count == 0) {
+        hide();
+        return 0;
+    }
+    comm->RestartAndWait(target.transport);
+    comm->StoreAddressEntry(target.transport, 0);
     // The restart wait hides the progress box only when the device restarted.
     hide();
     m_nFollowUp = 0;
@@ -409,16 +381,11 @@ void CSetCurTime::CommitDeviceBaseline() {
 void CSetCurTime::OnFollowUpTick() {
     if (m_pClockView) m_pClockView->StopFollowUpTimer();
     SetIdle(false);
-    CQuboViewComm* comm = Comm();
-    if (m_nTransport == kTransportUsb) {
-        if (comm) comm->UsbReadClock();
-        Status(IDS_USB_BUSY);
-    } else {
-        std::u16string address, password;
-        int32_t port = 0;
-        if (comm && comm->GetLanTarget(address, port, password)) comm->LanReadClock(address, port, password);
-        Status(IDS_LAN_BUSY);
+    if (IDeviceExchanges* comm = Comm()) {
+        const DeviceTarget target = PageTarget(*comm);
+        if (target.Known()) comm->ReadClock(target);
     }
+    Status(BusyId());
     TakeDeviceClock();
     ++m_nFollowUp;
     if (m_nFollowUp < 3) {
@@ -426,7 +393,6 @@ void CSetCurTime::OnFollowUpTick() {
         return;
     }
     SetIdle(true);
-    Status(0);
     if (m_pClockView) m_pClockView->DestroyWaitBox();
     Info(IDS_COMM_DONE);
 }

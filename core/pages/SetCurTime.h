@@ -5,6 +5,7 @@
 // the device clock one second apart.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -14,14 +15,13 @@
 #include "core/tz/TimeZoneTable.h"
 
 // What the clock page needs of the view beyond IPageSite. The view's page
-// site offers it too; without it the page sends without the progress box,
-// the status text and the overview refresh.
+// site offers it too; without it the page sends without the progress box
+// and the overview refresh (the status text follows its exchange scope).
 class ICurTimeSite {
 public:
     virtual ~ICurTimeSite() = default;
     virtual void ShowProgress(std::u16string_view text) = 0;
     virtual void HideProgress() = 0;
-    virtual void SetStatusText(std::u16string_view text) = 0;
     // A message box with an OK button and the information icon.
     virtual void ShowInfoBox(std::u16string_view text) = 0;
     // The overview page of the transport converts the parts again (1 all but
@@ -129,9 +129,10 @@ protected:
     void OnValueStored(int id) override;
 
 private:
-    CQuboViewComm* Comm() const { return m_pSite ? m_pSite->ViewComm() : nullptr; }
+    IDeviceExchanges* Comm() const { return m_pSite ? m_pSite->ViewComm() : nullptr; }
     ICurTimeSite* Site2() const { return dynamic_cast<ICurTimeSite*>(m_pSite); }
     bool CheckBeforeSend();
+    uint32_t BusyId() const;
     void SetIdle(bool idle);
     void Info(uint32_t id);
     void Status(uint32_t id);
@@ -143,4 +144,5 @@ private:
     int64_t m_tPicker = 0;  // the device clock the pickers were last set to
     int m_nFollowUp = 0;
     bool m_bSending = false;
+    std::optional<ExchangeScope> m_exchange;  // while sending
 };

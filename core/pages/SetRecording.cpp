@@ -168,8 +168,11 @@ void CSetRecording::OnBnClickedStartReserved() {
 void CSetRecording::EnableRecButtons(bool enable) {
     m_bButtonsEnabled = enable;
     // While the page's command runs no other exchange may start on the link.
-    g_bCommIdle = enable ? 1 : 0;
-    if (m_pSite) m_pSite->EnablePages(enable, true);
+    if (enable)
+        m_exchange.reset();
+    else if (!m_exchange)
+        m_exchange.emplace(m_pSite ? m_pSite->ViewComm() : nullptr,
+                           ExchangeOptions().Busy(ExchangeOptions::Pages::BothSides));
     Changed();
 }
 
@@ -179,8 +182,8 @@ bool CSetRecording::CheckBeforeCommand() {
         return false;
     }
     // The same on the LAN page: the USB device must be the one read over USB.
-    const CQuboViewComm* comm = m_pSite ? m_pSite->ViewComm() : nullptr;
-    const uint32_t connected = comm ? comm->m_dwUsbSerial : 0;
+    const IDeviceExchanges* comm = m_pSite ? m_pSite->ViewComm() : nullptr;
+    const uint32_t connected = comm ? comm->Target(kTransportUsb).usbSerial : 0;
     if (!m_pDoc || connected != m_pDoc->m_usbEdit.UINF.SER) {
         Message(IDS_OTHER_DEVICE, MessageIcon::Warning);
         return false;
@@ -189,22 +192,19 @@ bool CSetRecording::CheckBeforeCommand() {
 }
 
 int CSetRecording::Exchange(const unsigned char* frame, int length, int capacity) {
-    CQuboViewComm* comm = m_pSite ? m_pSite->ViewComm() : nullptr;
+    IDeviceExchanges* comm = m_pSite ? m_pSite->ViewComm() : nullptr;
     if (!comm || length <= 0) return COMM_PENDING;
     std::vector<unsigned char> reply(static_cast<std::size_t>(capacity), 0);
-    if (m_nTransport == kTransportUsb) {
-        if (m_pHost) m_pHost->ShowProgress(LoadResString(IDS_USB_BUSY));
-        const int r = comm->UsbExchange(length, frame, reply.data(), capacity, true);
-        if (m_pHost) m_pHost->HideProgress();
-        return r;
-    }
-    std::u16string address, password;
-    int32_t port = 0;
-    if (comm->GetLanTarget(address, port, password) == 0) {
+    const DeviceTarget target = PageTarget(*comm);
+    if (!target.Known()) {
         Message(IDS_READ_FIRST, MessageIcon::Information);
         return COMM_PENDING;
     }
-    return comm->LanExchange(length, frame, reply.data(), capacity, address, port, password, true);
+    // Only the USB side shows the progress box.
+    if (!target.IsLan() && m_pHost) m_pHost->ShowProgress(LoadResString(IDS_USB_BUSY));
+    const int r = comm->Exchange(target, length, frame, reply.data(), capacity, true);
+    if (!target.IsLan() && m_pHost) m_pHost->HideProgress();
+    return r;
 }
 
 int CSetRecording::SendStartRecording() {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -148,4 +149,5 @@ private:
     void Changed();
 
     IPageCommandHost* m_pHost = nullptr;
+    std::optional<ExchangeScope> m_exchange;  // while a command runs
 };

@@ -251,39 +251,38 @@ int CSetTest::CheckTestRows(std::u16string& text) {
 void CSetTest::EnableTestControls(bool enable) {
     m_bControlsEnabled = enable;
     m_bAbortEnabled = !enable;
-    g_bCommIdle = enable ? 1 : 0;
     // From the start of a test to its last poll; the page is busy by then, so
     // its stop button stays usable.
-    HoldExchange(!enable);
+    if (enable)
+        m_exchange.reset();
+    else if (!m_exchange)
+        m_exchange.emplace(m_pSite ? m_pSite->ViewComm() : nullptr, ExchangeOptions().LockSheets(m_nTransport).Busy());
     Changed();
 }
 
 int CSetTest::Exchange(const unsigned char* frame, int length, int capacity, bool errorBoxes) {
-    CQuboViewComm* comm = m_pSite ? m_pSite->ViewComm() : nullptr;
+    IDeviceExchanges* comm = m_pSite ? m_pSite->ViewComm() : nullptr;
     if (!comm || length <= 0) return COMM_PENDING;
     std::vector<unsigned char> reply(static_cast<std::size_t>(capacity), 0);
-    if (m_nTransport == kTransportUsb) return comm->UsbExchange(length, frame, reply.data(), capacity, errorBoxes);
-    std::u16string address, password;
-    int32_t port = 0;
+    const DeviceTarget target = PageTarget(*comm);
     // The poll goes to whatever the view holds; the start and the switch need a target.
-    if (comm->GetLanTarget(address, port, password) == 0 && errorBoxes) {
+    if (!target.Known() && errorBoxes) {
         Message(IDS_READ_FIRST, MessageIcon::Information);
         return kNoTarget;
     }
-    return comm->LanExchange(length, frame, reply.data(), capacity, address, port, password, errorBoxes);
+    return comm->Exchange(target, length, frame, reply.data(), capacity, errorBoxes);
 }
 
 int CSetTest::ReadStatus(CDevStatus& status) {
-    CQuboViewComm* comm = m_pSite ? m_pSite->ViewComm() : nullptr;
+    IDeviceExchanges* comm = m_pSite ? m_pSite->ViewComm() : nullptr;
     if (!comm) return 0;
-    if (m_nTransport == kTransportUsb) return comm->UsbReadStatus(status, true);
-    std::u16string address, password;
-    int32_t port = 0;
-    if (comm->GetLanTarget(address, port, password) == 0) {
+    const DeviceTarget target = PageTarget(*comm);
+    if (!target.Known()) {
         Message(IDS_READ_FIRST, MessageIcon::Information);
         return 0;
     }
-    return comm->LanReadStatus(address, port, password, status, true);
+    return comm->ReadStatus(target, status, true);
+
 }
 
 void CSetTest::OnBnClickedRunTest() {
@@ -291,9 +290,9 @@ void CSetTest::OnBnClickedRunTest() {
         Message(IDS_READ_FIRST, MessageIcon::Information);
         return;
     }
-    CQuboViewComm* comm = m_pSite ? m_pSite->ViewComm() : nullptr;
+    IDeviceExchanges* comm = m_pSite ? m_pSite->ViewComm() : nullptr;
     // Checked on the LAN page too: the USB device must be the one read over USB.
-    const uint32_t connected = comm ? comm->m_dwUsbSerial : 0;
+    const uint32_t connected = comm ? comm->Target(kTransportUsb).usbSerial : 0;
     if (!m_pDoc || connected != m_pDoc->m_usbEdit.UINF.SER) {
         Message(IDS_OTHER_DEVICE, MessageIcon::Warning);
         return;

@@ -6,6 +6,7 @@
 // new settings arrive. The controls' state lives here; the window maps it.
 
 #include <array>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -67,11 +68,6 @@ public:
     int ReadStatus(CDevStatus& status);
 
     // ---- handlers ----
-    void OnBnClickedCurrentTest() { OnBnClickedKind(TEST_CURRENT); }
-    void OnBnClickedAlarmTest() { OnBnClickedKind(TEST_ALARM); }
-    void OnBnClickedRecDataTest() { OnBnClickedKind(TEST_RECDATA); }
-    void OnBnClickedContactOnTest() { OnBnClickedKind(TEST_CONTACT_ON); }
-    void OnBnClickedContactOffTest() { OnBnClickedKind(TEST_CONTACT_OFF); }
     // A radio was chosen: its kind is selected and the list shows what it uses.
     void OnBnClickedKind(int kind);
     void OnBnClickedRunTest();
@@ -100,4 +96,5 @@ private:
     void Changed();
 
     IPageCommandHost* m_pHost = nullptr;
+    std::optional<ExchangeScope> m_exchange;  // from the start of a test to its end
 };

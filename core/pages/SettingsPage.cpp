@@ -217,14 +217,8 @@ void CSettingsPageModel::OnBnClickedSendSettings() {
     if (m_pSite) m_pSite->SendSettings();
 }
 
-void CSettingsPageModel::HoldExchange(bool hold) {
-    CQuboViewComm* comm = m_pSite ? m_pSite->ViewComm() : nullptr;
-    if (!comm || hold == m_bHoldsExchange) return;
-    m_bHoldsExchange = hold;
-    if (hold)
-        comm->BeginExchange(m_nTransport);
-    else
-        comm->EndExchange(m_nTransport);
+DeviceTarget CSettingsPageModel::PageTarget(const IDeviceExchanges& comm) const {
+    return comm.Target(m_nTransport == kTransportUsb ? kTransportUsb : kTransportLan);
 }
 
 void CSettingsPageModel::OnBnClickedHelp() {

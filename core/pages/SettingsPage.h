@@ -63,7 +63,7 @@ public:
     virtual void SaveTab(int tab) = 0;
     // The view's exchanges (clock, status, single commands) for the pages
     // that send their own commands; null where there is no view.
-    virtual CQuboViewComm* ViewComm() { return nullptr; }
+    virtual IDeviceExchanges* ViewComm() { return nullptr; }
 };
 
 // The window that shows a page: told when the items were made anew and when
@@ -195,9 +195,6 @@ public:
 
     // True while the page's action is running and it must stay in front.
     virtual bool IsBusy() const { return false; }
-    // Held, the page's own action counts with the view as one running exchange
-    // of its transport, also across the handlers between its commands.
-    void HoldExchange(bool hold);
 
     // Requests the view passes on to the one page that has such content
     // (the overview, the send test, the recorded-data sending page); no-ops elsewhere.
@@ -227,6 +224,8 @@ protected:
     CPageItem* Item(int id);
     bool HasInvalidItem() const;
     DeviceParams* WorkingCopy() const;
+    // The view's device of the page's transport (the LAN one for any but USB).
+    DeviceTarget PageTarget(const IDeviceExchanges& comm) const;
 
     IPageSite* m_pSite = nullptr;
     CQuboDocData* m_pDoc = nullptr;
@@ -241,5 +240,4 @@ private:
     std::map<int, Setting> m_settings;
     std::vector<CPageItem> m_items;
     int m_nBuildCount = 0;
-    bool m_bHoldsExchange = false;
 };

@@ -180,12 +180,12 @@ void CQuboViewLogic::OnFactoryReset() {
     HandlerScope scope(*this);
     if (!CanStartExchange()) return;
     if (!m_view.AskYesNo(LoadResString(IDS_FACTORY_RESET_ASK))) return;
-    // Nothing else may start on the link while the device resets.
-    g_bCommIdle = 0;
-    m_view.EnablePages(false, true);
-    const int reset = UsbFactoryReset();
-    g_bCommIdle = 1;
-    m_view.EnablePages(true, true);
+    int reset = 0;
+    {
+        // Nothing else may start on the link while the device resets.
+        ExchangeScope busy(this, ExchangeOptions().Busy(ExchangeOptions::Pages::BothSides));
+        reset = FactoryReset(Target(kTransportUsb));
+    }
     if (reset != 1) return;
     TellIfAddressListNotUpdated(RemoveAddressEntry(m_dwUsbSerial));
     m_view.RefreshAddressLists();

@@ -76,7 +76,6 @@ public:
         CQuboViewLogic& m_v;
     };
 
-    bool IsCloseWaiting() const { return m_bCloseWaiting; }
     CQuboDocData& Doc() { return m_doc; }
     // The view's window, for what the pages ask of it beyond the exchanges.
     IViewHost& Host() { return m_view; }

@@ -53,7 +53,7 @@ TEST_P(ReadAllTest, SendsTheGroupsInOrderThenTheRecordInformation) {
     // The view's road: the read, EISUC, the document and the pages.
     if (c.lan) {
         EXPECT_EQ(ReadLan(*dev), 1);
-        EXPECT_EQ(view.m_nLanPort, dev->Port());
+        EXPECT_EQ(view.Target(kTransportLan).port, dev->Port());
     } else {
         ReadUsb();
     }
@@ -129,7 +129,7 @@ TEST_P(AdjustmentErrorTest, OtherAdjustmentErrorEndsTheReadAndKeepsTheDocument) 
     EXPECT_EQ((lan ? host.lan : host.usb).reloads, 0);
     EXPECT_TRUE(ExportWritten());  // written whatever the outcome
     if (lan) {
-        EXPECT_TRUE(view.m_strLanAddress.empty());
+        EXPECT_TRUE(view.Target(kTransportLan).address.empty());
     }
 }
 
@@ -153,11 +153,10 @@ TEST_F(CommTest, LanRecordInformationOnTheThirdTryShowsNoMessage) {
     EXPECT_EQ(serial, dev->Serial());
     EXPECT_EQ(model, u';');
     EXPECT_EQ(Utf8(name), *dev->Dev().Get("UINF.NAME"));
-    std::u16string address, password;
-    int32_t port = 0;
-    ASSERT_EQ(view.GetLanTarget(address, port, password), 1);
-    EXPECT_EQ(address, u"127.0.0.1");
-    EXPECT_EQ(port, dev->Port());
+    const DeviceTarget read = view.Target(kTransportLan);
+    ASSERT_TRUE(read.Known());
+    EXPECT_EQ(read.address, u"127.0.0.1");
+    EXPECT_EQ(read.port, dev->Port());
 }
 
 TEST_F(CommTest, LanRecordInformationFailingSixTimesShowsOneMessageAndNoTarget) {
@@ -169,9 +168,7 @@ TEST_F(CommTest, LanRecordInformationFailingSixTimesShowsOneMessageAndNoTarget) 
     EXPECT_EQ(Utf8(host.messages[0].text), Res(3055));
     EXPECT_EQ(host.lan.reloads, 0);
     EXPECT_EQ(doc.m_lanEdit.UINF.SER, 0u);  // nothing of the read reached the document
-    std::u16string a, p;
-    int32_t port = 0;
-    EXPECT_EQ(view.GetLanTarget(a, port, p), 0);
+    EXPECT_FALSE(view.Target(kTransportLan).Known());
 }
 
 TEST_F(CommTest, UsbReadFailingPartWayLeavesTheDocumentAsItWas) {

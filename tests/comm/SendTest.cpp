@@ -85,7 +85,7 @@ TEST_P(SendTest, OneChangedGroupIsWrittenReadBackThenTheDeviceRestarts) {
     EXPECT_EQ(list[0].dwSerial, dev->Serial());
     EXPECT_EQ(host.searchPending, 1);
     if (!lan()) {
-        EXPECT_EQ(view.m_dwUsbSerial, dev->Serial());  // found again after the restart
+        EXPECT_EQ(view.Target(kTransportUsb).usbSerial, dev->Serial());  // found again after the restart
     }
 }
 
@@ -167,7 +167,7 @@ TEST_F(CommTest, UsbSendOfAChangedClockAloneSendsNothing) {
 TEST_F(CommTest, UsbSendToAnotherDeviceThanTheOneReadShowsMessageAndSendsNothing) {
     auto a = Plug(Model::A1, false);
     ReadUsb();
-    ASSERT_EQ(view.m_dwUsbSerial, a->Serial());
+    ASSERT_EQ(view.Target(kTransportUsb).usbSerial, a->Serial());
     a->Stop();
     auto b = Plug(Model::A1, false);
     host.answers = {false};  // do not read the new device
@@ -175,7 +175,7 @@ TEST_F(CommTest, UsbSendToAnotherDeviceThanTheOneReadShowsMessageAndSendsNothing
     ASSERT_EQ(host.questions.size(), 1u);
     EXPECT_EQ(Utf8(host.questions[0]), Res(3009));
     EXPECT_TRUE(host.timers.empty());
-    EXPECT_EQ(view.m_dwUsbSerial, b->Serial());
+    EXPECT_EQ(view.Target(kTransportUsb).usbSerial, b->Serial());
 
     host.usb.store = [this] { doc.m_usbEdit.UINF.NAME = u"not for b"; };
     RemoveExport();
@@ -279,13 +279,13 @@ TEST_F(CommTest, TwoUsbDevicesGiveMinus2AndWaitForADeviceChange) {
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(Utf8(host.messages[0].text), Res(3000));
     EXPECT_GT(host.pumps, pumpsAtMessage + 5);
-    EXPECT_EQ(view.m_dwUsbSerial, 0u);
+    EXPECT_EQ(view.Target(kTransportUsb).usbSerial, 0u);
     EXPECT_EQ(g_bCommIdle.load(), 1);
 }
 
 TEST_F(CommTest, CheckWithoutDeviceGivesMinus1) {
     EXPECT_EQ(view.CheckUsbConnection(0), COMM_NO_DEVICE);
-    EXPECT_EQ(view.m_dwUsbSerial, 0u);
+    EXPECT_EQ(view.Target(kTransportUsb).usbSerial, 0u);
 }
 
 TEST_F(CommTest, AWaitEndsOnlyWithItsOwnJob) {
@@ -318,15 +318,16 @@ TEST_P(RebootCancelTest, TheRebootWaitCanBeCancelled) {
             host.waitBoxVisible = false;  // the user presses Cancel
     };
     if (lan) {
-        ASSERT_EQ(view.LanRestartDevice(u"127.0.0.1", dev->Port(), u"qubo"), 1);
-        view.LanWaitReboot(u"127.0.0.1", dev->Port(), u"qubo");
+        const DeviceTarget target = DeviceTarget::Lan(u"127.0.0.1", dev->Port(), u"qubo");
+        ASSERT_EQ(view.RestartDevice(target), 1);
+        view.WaitReboot(target);
     } else {
-        ASSERT_EQ(view.UsbRestartDevice(), 1);
+        ASSERT_EQ(view.RestartDevice(view.Target(kTransportUsb)), 1);
         // The restarting device leaves the bus a moment after its answer.
         for (int i = 0; i < 200 && !std::filesystem::is_empty(ports.Path()); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        view.m_dwUsbSerial = 0;
-        view.UsbWaitReboot();
+        view.SetUsbSerial(0);
+        view.WaitReboot(view.Target(kTransportUsb));
     }
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_LT(took, std::chrono::seconds(10));
@@ -338,7 +339,7 @@ TEST_P(RebootCancelTest, TheRebootWaitCanBeCancelled) {
     } else {
         EXPECT_EQ(host.timers, (std::vector<std::pair<int, int>>{{IDT_USB_POLL, 1000}}));
     }
-    EXPECT_EQ(view.m_dwUsbSerial, 0u);
+    EXPECT_EQ(view.Target(kTransportUsb).usbSerial, 0u);
     EXPECT_EQ(dev->Commands().front(), "EINIT");
 }
 

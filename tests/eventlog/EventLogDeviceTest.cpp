@@ -77,7 +77,7 @@ protected:
     CQuboDocData doc;
     commtest::FakeHost viewHost;
     CQuboViewComm view{viewHost, doc};
-    CViewLogLink link{view, viewHost, doc};
+    CViewLogLink link{view, doc};
     RecordingLogHost host;
     MapProfile profile;
 
@@ -95,7 +95,7 @@ protected:
     }
 
     std::unique_ptr<CLogDspLogic> Window(int transport, SimDevice* d = nullptr, std::u16string pw = u"qubo") {
-        if (transport == kTransportUsb && d) view.m_dwUsbSerial = d->Serial();
+        if (transport == kTransportUsb && d) view.SetUsbSerial(d->Serial());
         return std::make_unique<CLogDspLogic>(host, &link, &profile, transport, u"127.0.0.1", d ? d->Port() : 0, pw);
     }
 
@@ -265,9 +265,7 @@ TEST_F(EventLogDevice, LanPasswordFromTheViewsTargetThenAskedAfterRefusal) {
     auto d = Plug(true);
     AddEvents(d->Dev(), 2);
     profile.values[u"Settings/PasswdOpt"] = 1;
-    view.m_strLanAddress = u"127.0.0.1";
-    view.m_nLanPort = d->Port();
-    view.m_strLanPassword = u"qubo";
+    view.SetLanTarget(DeviceTarget::Lan(u"127.0.0.1", d->Port(), u"qubo"));
     auto w = Window(kTransportLan, d.get(), u"stale");
 
     // The view's target is this device: its password, no question.

@@ -50,7 +50,7 @@ protected:
     CQuboDocData doc;
     commtest::FakeHost viewHost;
     CQuboViewComm view{viewHost, doc};
-    CViewLogLink link{view, viewHost, doc};
+    CViewLogLink link{view, doc};
     CLogDsp* wnd = nullptr;
     fs::path configFile;
     std::vector<std::string> messages;
@@ -91,7 +91,7 @@ protected:
 
     // Opens the window as an owner does and waits for its own first read.
     void Open(int transport, SimDevice& d) {
-        if (transport == kTransportUsb) view.m_dwUsbSerial = d.Serial();
+        if (transport == kTransportUsb) view.SetUsbSerial(d.Serial());
         ASSERT_TRUE(OpenLogWindow(nullptr, wnd, &link, transport, u"127.0.0.1", d.Port(), u"qubo"));
         ASSERT_TRUE(wnd->IsShown());
         ASSERT_TRUE(PumpUntil([&] { return !d.Lines().empty() && g_bCommIdle.load() == 1 && !wnd->GetProgress(); }, 10s));

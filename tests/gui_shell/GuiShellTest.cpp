@@ -504,12 +504,14 @@ TEST_F(GuiShellTest, TheReadDeviceFillsTheUsbPagesOfThePageTree) {
     EXPECT_TRUE(device->SendButton()->IsEnabled());
     EXPECT_TRUE(messages.empty()) << messages.front().first;
 
-    // The clock page reaches the view's status bar and the overview through the site.
-    auto* clockSite = dynamic_cast<ICurTimeSite*>(static_cast<IPageSite*>(&g_pView->Site()));
-    ASSERT_NE(clockSite, nullptr);
-    clockSite->SetStatusText(u"clock page");
-    EXPECT_EQ(g_pMainFrame->GetStatusBar()->GetStatusText(0), "clock page");
-    clockSite->SetStatusText(u"");
+    // The pages reach the view's status bar through the exchanges that the site hands them.
+    IDeviceExchanges* exchanges = static_cast<IPageSite&>(g_pView->Site()).ViewComm();
+    ASSERT_NE(exchanges, nullptr);
+    {
+        ExchangeScope running(exchanges, ExchangeOptions().WithStatus(u"clock page"));
+        EXPECT_EQ(g_pMainFrame->GetStatusBar()->GetStatusText(0), "clock page");
+    }
+    EXPECT_EQ(g_pMainFrame->GetStatusBar()->GetStatusText(0), "");
 
     Pump(300ms);
     SaveScreenshot(g_pMainFrame, fs::path(QUBO_SHOT_DIR) / "app-after-read.png");
@@ -533,7 +535,7 @@ TEST_F(GuiShellTest, TheRebootWaitBoxOffersCancelAndItsButtonEndsTheWait) {
             button->GetEventHandler()->ProcessEvent(click);
         }
     });
-    g_pView->Logic().UsbWaitReboot();
+    g_pView->Logic().WaitReboot(g_pView->Logic().Target(kTransportUsb));
     EXPECT_EQ(shownText, wxString::FromUTF8("機器の再起動を待っています。"));
     EXPECT_EQ(buttonText, wxString::FromUTF8("キャンセル"));
 }
@@ -650,8 +652,8 @@ TEST_F(GuiShellTest, TheLanListsOfTheApplicationReadTheListedDeviceThroughTheVie
     const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(log.find("50720043 lan RUINF"), std::string::npos) << log;
     EXPECT_TRUE(tree->Pages(kTransportLan).IsLoaded(PAGE_DEVICE));
-    EXPECT_EQ(g_pView->Logic().m_strLanAddress, u"127.0.0.1");
-    EXPECT_EQ(g_pView->Logic().m_nLanPort, port);
+    EXPECT_EQ(g_pView->Logic().Target(kTransportLan).address, u"127.0.0.1");
+    EXPECT_EQ(g_pView->Logic().Target(kTransportLan).port, port);
     for (CBaseNetBase* page : pages) EXPECT_EQ(page->List()->GetItemText(0, 1), "50720043");
     EXPECT_TRUE(messages.empty()) << messages.front().first;
 
@@ -680,8 +682,8 @@ TEST_F(GuiShellTest, TheLanListsOfTheApplicationReadTheListedDeviceThroughTheVie
     // The device leaves the list: the refresh drops it as the target in all four lists.
     ASSERT_EQ(SaveAddressList({}), 1);
     g_pView->RefreshAddressLists();
-    EXPECT_TRUE(g_pView->Logic().m_strLanAddress.empty());
-    EXPECT_EQ(g_pView->Logic().m_nLanPort, 0);
+    EXPECT_TRUE(g_pView->Logic().Target(kTransportLan).address.empty());
+    EXPECT_EQ(g_pView->Logic().Target(kTransportLan).port, 0);
     for (CBaseNetBase* page : pages) {
         EXPECT_EQ(page->List()->GetItemCount(), 0);
         EXPECT_EQ(page->Model().m_nConnectedSerial, -1);

@@ -16,7 +16,7 @@ inline std::string U8(const std::u16string& s) { return qubo::cp932::ToUtf8(s); 
 class ClockSite : public pagetest::FakeSite, public ICurTimeSite {
 public:
     CQuboViewComm* comm = nullptr;
-    std::vector<std::u16string> infos, progress, status;
+    std::vector<std::u16string> infos, progress;
     int progressHides = 0;
     std::vector<std::pair<int, int>> dspReloads;  // transport, parts
     std::function<void(int, int)> onReload;
@@ -24,7 +24,6 @@ public:
     CQuboViewComm* ViewComm() override { return comm; }
     void ShowProgress(std::u16string_view t) override { progress.emplace_back(t); }
     void HideProgress() override { ++progressHides; }
-    void SetStatusText(std::u16string_view t) override { status.emplace_back(t); }
     void ShowInfoBox(std::u16string_view t) override { infos.emplace_back(t); }
     void ReloadDspList(int transport, int parts) override {
         dspReloads.emplace_back(transport, parts);

@@ -215,10 +215,10 @@ TEST_P(CurTimeSendTest, RefusedWdtimSendsNoWnsrvAndKeepsTheMarks) {
 
 TEST_P(CurTimeSendTest, WithoutATargetBothButtonsAskForAReadAfterStoringThePage) {
     if (Lan()) {
-        view.m_strLanAddress.clear();
+        view.ForgetLanTarget();
     } else {
         // Another USB device is connected than the one read.
-        view.m_dwUsbSerial = doc.m_usbEdit.UINF.SER ^ 1u;
+        view.SetUsbSerial(doc.m_usbEdit.UINF.SER ^ 1u);
     }
     page.OnPropertyChanged(CSetCurTime::ITEM_ZONE, int32_t{Position(kBerlin)});
     page.OnBnClickedSendSettings();
@@ -245,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(Transports, CurTimeSendTest, ::testing::Values(false, t
 class CurTimeLanOnlyTest : public CurTimeSendTest {};
 
 TEST_P(CurTimeLanOnlyTest, LanClockChecksTheUsbDevice) {
-    view.m_dwUsbSerial = 0x12345678;
+    view.SetUsbSerial(0x12345678);
     doc.m_usbEdit.UINF.SER = 0x0badcafe;
     page.OnPropertyChanged(CSetCurTime::ITEM_ZONE, int32_t{Position(kBerlin)});
     EXPECT_EQ(page.OnBnClickedSendTime({}), 0);

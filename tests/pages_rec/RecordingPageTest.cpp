@@ -245,11 +245,11 @@ TEST_F(RecordingCommands, ReservedStartSendsTheSecondsUntilThePickedTime) {
 TEST_F(RecordingCommands, CommandsStopBeforeAReadAndWithAnotherUsbDevice) {
     Plug(devsim::Model::A1, false);
     Load();
-    view.m_dwUsbSerial = dev->Serial() + 1;  // another device plugged in since the read
+    view.SetUsbSerial(dev->Serial() + 1);  // another device plugged in since the read
     page.OnBnClickedStartRec();
     page.OnBnClickedStopRec();
     EXPECT_EQ(BoxTexts(), (std::vector<std::string>(2, "設定値を受信した機器と異なる機器が接続されています。")));
-    view.m_dwUsbSerial = dev->Serial();
+    view.SetUsbSerial(dev->Serial());
 
     cmd.boxes.clear();
     doc.m_usbEdit.DTIM.DTIME.clear();
@@ -298,15 +298,15 @@ TEST_F(RecordingCommands, LanPageSendsToTheViewsTarget) {
     EXPECT_EQ(cmd.alarmReloads, (std::vector<int>{kTransportLan}));
 
     // A USB device other than the one read over USB stops the LAN page too.
-    view.m_dwUsbSerial = 0x50700042;
+    view.SetUsbSerial(0x50700042);
     dev->ClearLog();
     cmd.boxes.clear();
     page.OnBnClickedStopRec();
     EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"設定値を受信した機器と異なる機器が接続されています。"}));
-    view.m_dwUsbSerial = 0;
+    view.SetUsbSerial(0);
 
     // Without a LAN target nothing is sent.
-    view.m_strLanAddress.clear();
+    view.ForgetLanTarget();
     cmd.boxes.clear();
     page.OnBnClickedStopRec();
     EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"送信先の設定値を取得してください。"}));

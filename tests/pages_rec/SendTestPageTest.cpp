@@ -37,28 +37,28 @@ protected:
 TEST_F(SendTest, ListShowsWhatEachTestUses) {
     Load({{"CURP.ROUTE", "0"}, {"CURP.BIND", "0"}, {"CURP.TO1", "a@example.com"}, {"NSRV.AUTHEN", "1"},
           {"NSRV.BEFORE", "0"}, {"SUCP.ROUTE", "1"}, {"NSRV.FTPSV", "ftp.example.com"}, {"NSRV.PASV", "1"}});
-    page.OnBnClickedCurrentTest();
+    page.OnBnClickedKind(TEST_CURRENT);
     EXPECT_EQ(Labels(page), (std::vector<std::string>{"送信方法", "送信先", "件名", "SMTPサーバ", "SMTPポート番号",
                                                       "差出人名前", "差出人アドレス", "SMTP認証", "ユーザID",
                                                       "POP Before SMTP"}));
     EXPECT_EQ(U8(page.m_rows[0].value), "Eメール");
     EXPECT_EQ(U8(page.m_rows[7].value), "ON");
     EXPECT_EQ(U8(page.m_rows[9].value), "OFF");
-    page.OnBnClickedRecDataTest();
+    page.OnBnClickedKind(TEST_RECDATA);
     EXPECT_EQ(Labels(page), (std::vector<std::string>{"送信方法", "ファイル名", "転送先フォルダ", "FTPサーバ",
                                                       "ポート番号", "ユーザID", "PASVモード"}));
     EXPECT_EQ(U8(page.m_rows[0].value), "FTP");
     EXPECT_EQ(U8(page.m_rows[3].value), "ftp.example.com");
     EXPECT_EQ(U8(page.m_rows[6].value), "ON");
     for (const auto& r : page.m_rows) EXPECT_EQ(r.valid, 1) << U8(r.label);
-    page.OnBnClickedContactOnTest();
+    page.OnBnClickedKind(TEST_CONTACT_ON);
     EXPECT_TRUE(page.m_rows.empty());
 }
 
 TEST_F(SendTest, AlarmTestNeedsOneRecipient) {
     Load({{"WARP.TO1", ""}, {"WARP.TO2", ""}, {"WARP.TO3", ""}, {"WARP.TO4", ""},
           {"NSRV.SMTPSV", "smtp.example.com"}, {"NSRV.FROM", "q@example.com"}});
-    page.OnBnClickedAlarmTest();
+    page.OnBnClickedKind(TEST_ALARM);
     ASSERT_GE(page.m_rows.size(), 4u);
     for (size_t i = 0; i < 4; ++i) EXPECT_EQ(page.m_rows[i].valid, 0) << i;
     page.OnBnClickedRunTest();
@@ -66,7 +66,7 @@ TEST_F(SendTest, AlarmTestNeedsOneRecipient) {
     EXPECT_TRUE(Requests().empty());
 
     doc.m_usbEdit.WARP.TO3 = u"c@example.com";
-    page.OnBnClickedAlarmTest();
+    page.OnBnClickedKind(TEST_ALARM);
     for (const auto& r : page.m_rows) EXPECT_EQ(r.valid, 1) << U8(r.label);
     page.OnBnClickedRunTest();
     EXPECT_EQ(Requests(), (std::vector<std::string>{"EBSTS", "ETLAN MODE=1 ACT=0"}));
@@ -76,7 +76,7 @@ TEST_F(SendTest, CurrentValueTestRunsAndPollsUntilComplete) {
     Load({{"CURP.ROUTE", "0"}, {"CURP.TO1", "a@example.com"}, {"NSRV.SMTPSV", "smtp.example.com"},
           {"NSRV.FROM", "q@example.com"}});
     dev->Dev().SetSendTestScript({"7-1", "0-0"});
-    page.OnBnClickedCurrentTest();
+    page.OnBnClickedKind(TEST_CURRENT);
     page.OnBnClickedRunTest();
     EXPECT_EQ(Requests(), (std::vector<std::string>{"EBSTS", "ETLAN MODE=0 ACT=0"}));
     EXPECT_EQ(U8(page.m_strResult), "テスト結果の確認中");
@@ -98,9 +98,9 @@ TEST_F(SendTest, CurrentValueTestRunsAndPollsUntilComplete) {
     EXPECT_TRUE(ViewMessages().empty());
 
     // The saved result comes back with the radio.
-    page.OnBnClickedContactOffTest();
+    page.OnBnClickedKind(TEST_CONTACT_OFF);
     EXPECT_TRUE(page.m_strResult.empty());
-    page.OnBnClickedCurrentTest();
+    page.OnBnClickedKind(TEST_CURRENT);
     EXPECT_EQ(U8(page.m_strResult), "テスト完了");
 }
 
@@ -108,7 +108,7 @@ TEST_F(SendTest, DeviceSendErrorIsTheResult) {
     Load({{"CURP.ROUTE", "0"}, {"CURP.TO1", "a@example.com"}, {"NSRV.SMTPSV", "smtp.example.com"},
           {"NSRV.FROM", "q@example.com"}});
     dev->Dev().SetSendTestScript({"7-58"});
-    page.OnBnClickedCurrentTest();
+    page.OnBnClickedKind(TEST_CURRENT);
     page.OnBnClickedRunTest();
     Tick();
     EXPECT_EQ(U8(page.m_strResult), "テスト失敗\r\n" + Res(3600) + "\r\ncode = -7058");
@@ -121,7 +121,7 @@ TEST_F(SendTest, DeviceSendErrorIsTheResult) {
 TEST_F(SendTest, StopDuringPollingEndsAtTheNextTick) {
     Load({{"CURP.ROUTE", "0"}, {"CURP.TO1", "a@example.com"}, {"NSRV.SMTPSV", "smtp.example.com"},
           {"NSRV.FROM", "q@example.com"}});
-    page.OnBnClickedCurrentTest();
+    page.OnBnClickedKind(TEST_CURRENT);
     page.OnBnClickedRunTest();
     page.OnBnClickedAbort();
     EXPECT_EQ(U8(page.m_strResult), "中止処理をしています");
@@ -142,7 +142,7 @@ TEST_F(SendTest, DeviceCheckRefusesWithoutAcOrLan) {
                  {"DHCP", "2", 11, "LANに接続できません。"}};
     Load({{"CURP.ROUTE", "0"}, {"CURP.TO1", "a@example.com"}, {"NSRV.SMTPSV", "smtp.example.com"},
           {"NSRV.FROM", "q@example.com"}});
-    page.OnBnClickedCurrentTest();
+    page.OnBnClickedKind(TEST_CURRENT);
     for (const auto& c : cases) {
         dev->ClearLog();
         cmd.boxes.clear();
@@ -158,7 +158,7 @@ TEST_F(SendTest, DeviceCheckRefusesWithoutAcOrLan) {
 
 TEST_F(SendTest, ContactOutputIsSwitchedAndReadBack) {
     Load();
-    page.OnBnClickedContactOnTest();
+    page.OnBnClickedKind(TEST_CONTACT_ON);
     page.OnBnClickedRunTest();
     EXPECT_EQ(Requests(), (std::vector<std::string>{"EBSTS SWOUT=1", "EBSTS"}));
     EXPECT_EQ(dev->Dev().SwitchOutput(), 1);
@@ -169,14 +169,14 @@ TEST_F(SendTest, ContactOutputIsSwitchedAndReadBack) {
     // The output reads back wrong.
     dev->ClearLog();
     dev->Dev().SetStatusOverride("SWOUT", {"1"});
-    page.OnBnClickedContactOffTest();
+    page.OnBnClickedKind(TEST_CONTACT_OFF);
     page.OnBnClickedRunTest();
     EXPECT_EQ(Requests(), (std::vector<std::string>{"EBSTS SWOUT=0", "EBSTS"}));
     EXPECT_EQ(U8(page.m_strResult), "テスト失敗");
 
     // A refused command leaves no result.
     dev->Dev().AddFault({"EBSTS", devsim::FaultKind::Status, "2-1", 0, 0, 1});
-    page.OnBnClickedContactOnTest();
+    page.OnBnClickedKind(TEST_CONTACT_ON);
     page.OnBnClickedRunTest();
     EXPECT_EQ(ViewMessages().size(), 1u);
     EXPECT_TRUE(page.m_strResult.empty());
@@ -185,13 +185,13 @@ TEST_F(SendTest, ContactOutputIsSwitchedAndReadBack) {
 
 TEST_F(SendTest, RunChecksBeforeAnything) {
     Load();
-    page.OnBnClickedContactOnTest();
+    page.OnBnClickedKind(TEST_CONTACT_ON);
     page.m_nLoaded = 0;
     page.OnBnClickedRunTest();
     page.m_nLoaded = 1;
-    view.m_dwUsbSerial = 0x50700099;
+    view.SetUsbSerial(0x50700099);
     page.OnBnClickedRunTest();
-    view.m_dwUsbSerial = dev->Serial();
+    view.SetUsbSerial(dev->Serial());
     host.usb.unsentMask = UNSENT_DEVICE;
     cmd.answers = {false};
     page.OnBnClickedRunTest();
@@ -203,10 +203,10 @@ TEST_F(SendTest, RunChecksBeforeAnything) {
 
 TEST_F(SendTest, NewSettingsClearTheResultsAndRebuildTheList) {
     Load({{"CURP.ROUTE", "1"}});
-    page.OnBnClickedContactOnTest();
+    page.OnBnClickedKind(TEST_CONTACT_ON);
     page.OnBnClickedRunTest();
     ASSERT_FALSE(page.m_results[3].empty());
-    page.OnBnClickedCurrentTest();
+    page.OnBnClickedKind(TEST_CURRENT);
     EXPECT_EQ(U8(page.m_rows[0].value), "FTP");
     doc.m_usbEdit.CURP.ROUTE = 0;
     page.RefreshTestSelection();
@@ -218,11 +218,11 @@ TEST_F(SendTest, NewSettingsClearTheResultsAndRebuildTheList) {
 
 TEST_F(SendTest, LanPageTestsOverTheLan) {
     Load({}, true);
-    page.OnBnClickedContactOnTest();
+    page.OnBnClickedKind(TEST_CONTACT_ON);
     page.OnBnClickedRunTest();
     EXPECT_EQ(Requests(), (std::vector<std::string>{"EBSTS SWOUT=1", "EBSTS"}));
     EXPECT_EQ(U8(page.m_strResult), "テスト完了");
-    view.m_strLanAddress.clear();
+    view.ForgetLanTarget();
     dev->ClearLog();
     page.OnBnClickedRunTest();
     EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"送信先の設定値を取得してください。"}));

@@ -60,7 +60,8 @@ TEST_P(ClockReferenceTest, AClockReadWhileThePageIsNotOpenLeavesItAsLoaded) {
     ASSERT_TRUE(Read(*dev, lanSide()));
     Show(Set(lanSide()), PAGE_CLOCK);
     ASSERT_TRUE(dev->Dev().SetClockText("20310304050607"));
-    const int ok = lanSide() ? view.LanReadClock(u"127.0.0.1", dev->Port(), u"qubo") : view.UsbReadClock();
+    const int ok = view.ReadClock(lanSide() ? DeviceTarget::Lan(u"127.0.0.1", dev->Port(), u"qubo")
+                                            : view.Target(kTransportUsb));
     ASSERT_EQ(ok, 1);
     // Not shown: the page keeps the clock of the read until it is opened.
     EXPECT_EQ(PickerDeviceMinute(), "202401050957");

@@ -102,7 +102,6 @@ public:
 
     void ShowProgress(std::u16string_view) override {}
     void HideProgress() override {}
-    void SetStatusText(std::u16string_view) override {}
     void ShowInfoBox(std::u16string_view text) override { boxes.push_back(U8(text)); }
     void ReloadDspList(int t, int parts) override { m_view.Host().Pages(t).ReloadDspList(parts); }
 

@@ -30,10 +30,10 @@ TEST_P(ReadRefreshTest, ReadingAnotherDeviceRefreshesTheSendTestPage) {
     ASSERT_TRUE(Read(*a, lanSide()));
     Show(Set(lanSide()), PAGE_TEST);
     // A contact-output test leaves its result; then the current-value test is chosen.
-    Test().OnBnClickedContactOnTest();
+    Test().OnBnClickedKind(TEST_CONTACT_ON);
     Test().OnBnClickedRunTest();
     ASSERT_EQ(U8(Test().m_strResult), "テスト完了");
-    Test().OnBnClickedCurrentTest();
+    Test().OnBnClickedKind(TEST_CURRENT);
     ASSERT_EQ(Row(Test(), kTo), "ops@a.example");
     std::u16string text;
     ASSERT_EQ(Test().CheckTestRows(text), 1);
@@ -51,7 +51,7 @@ TEST_P(ReadRefreshTest, ReadingAnotherDeviceRefreshesTheSendTestPage) {
     EXPECT_EQ(Row(Test(), kSmtpServer), "smtp.b.example");
     EXPECT_EQ(Test().CheckTestRows(text), 0);
     // The old device's result is gone.
-    Test().OnBnClickedContactOnTest();
+    Test().OnBnClickedKind(TEST_CONTACT_ON);
     EXPECT_EQ(U8(Test().m_strResult), "");
 }
 

@@ -155,13 +155,13 @@ TEST_F(ViewLogicTest, SavedLanTabIsShownAndThePollRunsAllTheSame) {
 TEST_F(ViewLogicTest, PollWithoutDeviceLooksAgainAndThenReadsTheFirstDevice) {
     StartVisible();
     Fire(IDT_USB_POLL);
-    EXPECT_EQ(view.m_dwUsbSerial, 0u);
+    EXPECT_EQ(view.Target(kTransportUsb).usbSerial, 0u);
     EXPECT_TRUE(host.armed.count(IDT_USB_POLL));
     EXPECT_FALSE(std::filesystem::exists(GetSettingsTextPath()));
 
     auto dev = Plug(Model::B1);
     Fire(IDT_USB_POLL);
-    EXPECT_EQ(view.m_dwUsbSerial, dev->Serial());
+    EXPECT_EQ(view.Target(kTransportUsb).usbSerial, dev->Serial());
     EXPECT_EQ(doc.m_usbEdit.UINF.SER, dev->Serial());
     EXPECT_EQ(host.usb.reloads, 1);
     EXPECT_TRUE(std::filesystem::exists(GetSettingsTextPath()));
@@ -177,7 +177,7 @@ TEST_F(ViewLogicTest, FactoryResetLeavesAnAddressListThatIsNotAList) {
     auto dev = Plug(Model::A1);
     StartVisible();
     Fire(IDT_USB_POLL);
-    ASSERT_EQ(view.m_dwUsbSerial, dev->Serial());
+    ASSERT_EQ(view.Target(kTransportUsb).usbSerial, dev->Serial());
     AddressListEntry entry;
     entry.SetAddress(u"10.0.0.5");
     entry.nPort = 62500;
@@ -213,11 +213,11 @@ TEST_F(ViewLogicTest, TwoDevicesWarnAndWaitUntilOneGoes) {
     EXPECT_EQ(host.messages[0], Res(3000));
     EXPECT_GT(host.pumps, 30);
     // That check found nothing usable; the poll looks again and reads the one left.
-    EXPECT_EQ(view.m_dwUsbSerial, 0u);
+    EXPECT_EQ(view.Target(kTransportUsb).usbSerial, 0u);
     EXPECT_TRUE(host.armed.count(IDT_USB_POLL));
     EXPECT_TRUE(host.armed.count(IDT_DEVICE_CHANGE));
     Fire(IDT_USB_POLL);
-    EXPECT_EQ(view.m_dwUsbSerial, a->Serial());
+    EXPECT_EQ(view.Target(kTransportUsb).usbSerial, a->Serial());
     EXPECT_EQ(doc.m_usbEdit.UINF.SER, a->Serial());
 }
 
@@ -277,14 +277,14 @@ TEST_F(ViewLogicTest, AnotherDeviceAfterAReadAsksAndReadsIt) {
     auto a = Plug(Model::B1);
     StartVisible();
     Fire(IDT_USB_POLL);
-    ASSERT_EQ(view.m_dwUsbSerial, a->Serial());
+    ASSERT_EQ(view.Target(kTransportUsb).usbSerial, a->Serial());
     a->Stop();
     auto b = Plug(Model::B2);
     view.OnDeviceChange();
     Fire(IDT_DEVICE_CHANGE);
     ASSERT_EQ(host.questions.size(), 1u);
     EXPECT_EQ(host.questions[0], Res(3009));
-    EXPECT_EQ(view.m_dwUsbSerial, b->Serial());
+    EXPECT_EQ(view.Target(kTransportUsb).usbSerial, b->Serial());
     Fire(IDT_USB_READ);
     EXPECT_EQ(doc.m_usbEdit.UINF.SER, b->Serial());
 }
@@ -310,7 +310,7 @@ TEST_F(ViewLogicTest, CloseAsksPerSideWithUnsentSettings) {
     for (const Case& c : cases) {
         host.usb.unsentMask = c.usbMask;
         host.lan.unsentMask = c.lanMask;
-        view.m_strLanAddress = c.lanTarget ? u"127.0.0.1" : u"";
+        view.SetLanTarget(DeviceTarget::Lan(c.lanTarget ? u"127.0.0.1" : u"", 0, u""));
         host.answers = c.answers;
         host.questions.clear();
         view.m_nViewState = VIEW_VISIBLE;
@@ -371,7 +371,7 @@ TEST_F(ViewLogicTest, CloseWaitEndsAWaitOnSeveralDevices) {
     };
     Fire(IDT_USB_POLL);
     EXPECT_TRUE(asked);
-    EXPECT_EQ(view.m_dwUsbSerial, 0u);
+    EXPECT_EQ(view.Target(kTransportUsb).usbSerial, 0u);
     // The poll stays stopped while the close waits; the wait's timer closes.
     EXPECT_FALSE(host.armed.count(IDT_USB_POLL));
     EXPECT_EQ(host.closes, 0);  // it fired inside the poll's handler
@@ -392,7 +392,11 @@ TEST_F(ViewLogicTest, KeepingTheProgramAfterAPutOffCloseRestartsThePoll) {
     host.answers = {false};
     EXPECT_EQ(view.ConfirmClose(), 0);
     EXPECT_TRUE(host.armed.count(IDT_USB_POLL));
-    EXPECT_FALSE(view.IsCloseWaiting());
+    // No close waits any more: a poll that finds the link busy looks again later.
+    g_bCommIdle = 0;
+    Fire(IDT_USB_POLL);
+    g_bCommIdle = 1;
+    EXPECT_TRUE(host.armed.count(IDT_USB_POLL));
 }
 
 TEST_F(ViewLogicTest, GetSettingsAsksOnlyWithUnsentSettings) {
