@@ -4,13 +4,12 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "platform/StringIds.h"
 #include "platform/StringTable.h"
 #include "ui/AppFont.h"
 #include "ui/WxText.h"
 
 namespace {
-
-constexpr uint32_t IDS_APP_TITLE = 1000;
 
 void SetFontDeep(wxWindow* window, const wxFont& font) {
     for (wxWindow* child : window->GetChildren()) {

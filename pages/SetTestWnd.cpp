@@ -4,15 +4,13 @@
 #include <wx/sizer.h>
 
 #include "pages/PageWndFactory.h"
+#include "platform/StringIds.h"
 #include "platform/StringTable.h"
 #include "ui/WxText.h"
 
 namespace {
 
 wxString U(const char* s) { return wxString::FromUTF8(s); }
-
-constexpr uint32_t IDS_COLUMN_ITEM = 2123;
-constexpr uint32_t IDS_COLUMN_VALUE = 2124;
 
 }  // namespace
 

@@ -18,6 +18,7 @@
 #include "ui/MenuBarKeyboard.h"
 #include "ui/MessageBox.h"
 #include "ui/ProgressBox.h"
+#include "platform/StringIds.h"
 #include "platform/StringTable.h"
 #include "ui/AppFont.h"
 #include "ui/BookPages.h"
@@ -26,14 +27,10 @@
 
 namespace {
 
-enum : uint32_t {
-    IDS_NAV_WIDTH = 1007,
-    IDS_TAB_USB = 1300,
-    IDS_TAB_LAN = 1301,
-    IDS_FUNC_BASE = 1310,
-};
-constexpr uint32_t kUsbFuncCaptions[FUNC_COUNT] = {1310, 1311, 1312, 1313};
-constexpr uint32_t kLanFuncCaptions[FUNC_COUNT] = {1310, 1316, 1317, 1318};
+constexpr uint32_t kUsbFuncCaptions[FUNC_COUNT] = {IDS_FUNC_BASE, IDS_FUNC_USB_CLOCK, IDS_FUNC_USB_RECORDING,
+                                                   IDS_FUNC_USB_TEST};
+constexpr uint32_t kLanFuncCaptions[FUNC_COUNT] = {IDS_FUNC_BASE, IDS_FUNC_LAN_CLOCK, IDS_FUNC_LAN_RECORDING,
+                                                   IDS_FUNC_LAN_TEST};
 constexpr int IDC_ADDRESS_LIST = 1000;
 constexpr int IDC_LAN_STATUS = 1080;
 
@@ -468,8 +465,8 @@ CSheetSettings::CSheetSettings(wxWindow* parent, IPageSite& site, CQuboDocData& 
       m_lanLogic(m_lanPages, site) {
     m_pUsbTab = new CComTab(this, m_usbPages, m_usbLogic, false);
     m_pNetTab = new CComTab(this, m_lanPages, m_lanLogic, true);
-    AddPage(m_pUsbTab, Res(IDS_TAB_USB), true);
-    AddPage(m_pNetTab, Res(IDS_TAB_LAN), false);
+    AddPage(m_pUsbTab, Res(IDS_USB_SETTINGS), true);
+    AddPage(m_pNetTab, Res(IDS_LAN_SETTINGS), false);
     // The USB side is made with the sheet, the LAN side when first shown.
     m_pUsbTab->Create();
     SetFontDeep(this);

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "platform/StringIds.h"
 #include "platform/StringTable.h"
 #include "ui/AppFont.h"
 #include "ui/DlgPasswd.h"
@@ -15,8 +16,6 @@
 
 namespace {
 
-constexpr uint32_t IDS_COL_ADDRESS = 2100;
-constexpr uint32_t IDS_COL_PORT = 2101;
 constexpr uint32_t kHelpContext = 2631700;
 
 wxString U8(const char* text) { return wxString::FromUTF8(text); }

@@ -5,6 +5,7 @@
 #include <wx/menu.h>
 #include <wx/sizer.h>
 
+#include "platform/StringIds.h"
 #include "platform/StringTable.h"
 #include "ui/AppFont.h"
 #include "ui/Browser.h"
@@ -25,7 +26,8 @@ struct ColumnSpec {
     double width;
 };
 constexpr ColumnSpec kColumns[SEARCH_COL_COUNT] = {
-    {2102, 0.11}, {2103, 0.25}, {2100, 0.15}, {2101, 0.10}, {2105, 0.35},
+    {IDS_COL_SERIAL, 0.11}, {IDS_COL_DEVICE_NAME, 0.25}, {IDS_COL_ADDRESS, 0.15},
+    {IDS_COL_PORT, 0.10},   {IDS_COL_DEVICE_DESC, 0.35},
 };
 
 }  // namespace

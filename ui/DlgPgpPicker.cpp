@@ -2,6 +2,7 @@
 
 #include "core/grid/PickerPlacement.h"
 #include "core/grid/ScheduleItem.h"
+#include "platform/StringIds.h"
 #include "platform/StringTable.h"
 #include "ui/AppFont.h"
 #include "ui/WxText.h"
@@ -18,14 +19,6 @@
 #include <ctime>
 
 namespace {
-
-constexpr std::uint32_t IDS_DAY_EVERY = 2020;        // 2021..2027 Sunday..Saturday
-constexpr std::uint32_t IDS_HOURS_1 = 2030;          // 2031..2033: 2..4
-constexpr std::uint32_t IDS_INTERVAL_HOURS = 2034;   // 時間間隔
-constexpr std::uint32_t IDS_MINUTE = 2036;           // 分
-constexpr std::uint32_t IDS_NEXT_SEND = 2040;
-constexpr std::uint32_t IDS_SEND_TIMES = 2041;
-constexpr std::uint32_t IDS_OK = 2042;
 
 wxString Res(std::uint32_t id) { return ToWxString(LoadResString(id)); }
 
@@ -204,7 +197,7 @@ CDlgPgpDLIntval::CDlgPgpDLIntval(wxWindow* parent) : CDlgPgpPicker(parent, 328) 
     m_pHours = new wxChoice(this, 1042);
     m_pHoursLabel = new wxStaticText(this, 1131, Res(IDS_INTERVAL_HOURS));
     m_pNextLabel = new wxStaticText(this, 1114, Res(IDS_NEXT_SEND));
-    m_pNextHour = new wxStaticText(this, 1113, "0" + Res(2035), wxDefaultPosition, wxDefaultSize,
+    m_pNextHour = new wxStaticText(this, 1113, "0" + Res(IDS_HOUR_SUFFIX), wxDefaultPosition, wxDefaultSize,
                                    wxALIGN_RIGHT | wxST_NO_AUTORESIZE);
     m_pMinute = new wxChoice(this, 1043);
     m_pMinuteLabel = new wxStaticText(this, 1115, Res(IDS_MINUTE));
@@ -222,7 +215,7 @@ CDlgPgpDLIntval::CDlgPgpDLIntval(wxWindow* parent) : CDlgPgpPicker(parent, 328) 
     first->Add(m_pOk, 0, flags | wxRIGHT, 4);
 
     // The hour of the next send beside the minute it is sent at.
-    const wxSize hourSize = m_pNextHour->GetTextExtent("00" + Res(2035));
+    const wxSize hourSize = m_pNextHour->GetTextExtent("00" + Res(IDS_HOUR_SUFFIX));
     m_pNextHour->SetMinSize(wxSize(hourSize.x + 4, -1));
     auto* second = new wxBoxSizer(wxHORIZONTAL);
     second->Add(m_pNextLabel, 0, flags, 4);

@@ -7,6 +7,7 @@
 #include <wx/textdlg.h>
 #include <wx/utils.h>
 
+#include "platform/StringIds.h"
 #include "platform/StringTable.h"
 #include "ui/AppFont.h"
 #include "ui/MessageBox.h"
@@ -17,7 +18,6 @@ namespace {
 
 constexpr int kMargin = 10;
 constexpr int kListBottom = 50;
-constexpr uint32_t IDS_LOG_REPLACE = 2165;
 
 CLogDsp::PasswordPrompt& PasswordPromptSlot() {
     static CLogDsp::PasswordPrompt prompt;

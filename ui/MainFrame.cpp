@@ -8,6 +8,7 @@
 #include <charconv>
 
 #include "core/comm/CommJob.h"
+#include "platform/StringIds.h"
 #include "platform/StringTable.h"
 #include "ui/DlgDeviceSearch.h"
 #include "ui/WxText.h"
@@ -21,16 +22,6 @@ double g_dScaleY = 1.0;
 int g_nFrameFixedWidth = 0;
 
 namespace {
-
-enum : uint32_t {
-    IDS_DEFAULT_WIDTH = 1005,
-    IDS_DEFAULT_HEIGHT = 1006,
-    IDS_GET_SETTINGS_USB = 1800,
-    IDS_GET_SETTINGS_LAN = 1801,
-    IDS_GET_LOG_USB = 1802,
-    IDS_GET_LOG_LAN = 1803,
-    IDS_SEARCHING_NETWORK = 3401,
-};
 
 wxString U8(const char* text) { return wxString::FromUTF8(text); }
 

@@ -101,7 +101,7 @@ void CLogDspLogic::BeginExchange() {
     g_bCommIdle = 0;
     if (m_pView) {
         m_pView->EnablePages(false);
-        m_pView->SetStatusText(Str(m_nTransport == kTransportUsb ? IDS_LOG_USB_BUSY : IDS_LOG_LAN_BUSY));
+        m_pView->SetStatusText(Str(m_nTransport == kTransportUsb ? IDS_USB_BUSY : IDS_LAN_BUSY));
     }
 }
 
@@ -116,7 +116,7 @@ void CLogDspLogic::EndExchange() {
 void CLogDspLogic::ShowError(int code) {
     std::u16string text;
     if (!GetErrorMessage(code, text))
-        text = Str(m_nTransport == kTransportUsb ? IDS_LOG_USB_ERROR : IDS_LOG_LAN_ERROR) + u"(" + Num(code) + u")";
+        text = Str(m_nTransport == kTransportUsb ? IDS_USB_ERROR : IDS_LAN_ERROR) + u"(" + Num(code) + u")";
     m_host.ShowMessage(text, MessageIcon::Error);
 }
 
@@ -147,7 +147,7 @@ int CLogDspLogic::SendRecv(const unsigned char* request, int length, unsigned ch
 
 bool CLogDspLogic::ReadLog() {
     if (g_bCommIdle.load() == 0) {
-        m_host.ShowMessage(Str(IDS_LOG_COMM_BUSY), MessageIcon::Warning);
+        m_host.ShowMessage(Str(IDS_COMM_BUSY), MessageIcon::Warning);
         return false;
     }
     if (!TakePassword()) return false;
@@ -189,7 +189,7 @@ bool CLogDspLogic::ReadLog() {
 
 void CLogDspLogic::ClearLog() {
     if (g_bCommIdle.load() == 0) {
-        m_host.ShowMessage(Str(IDS_LOG_COMM_BUSY), MessageIcon::Warning);
+        m_host.ShowMessage(Str(IDS_COMM_BUSY), MessageIcon::Warning);
         return;
     }
     if (!m_host.AskYesNo(Str(IDS_LOG_ASK_CLEAR))) return;
@@ -203,7 +203,7 @@ void CLogDspLogic::ClearLog() {
     if (r < 0)
         ShowError(r);
     else
-        m_host.ShowMessage(Str(IDS_LOG_COMM_DONE), MessageIcon::Information);
+        m_host.ShowMessage(Str(IDS_COMM_DONE), MessageIcon::Information);
     EndExchange();
 }
 
