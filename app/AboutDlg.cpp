@@ -23,7 +23,7 @@ void SetFontDeep(wxWindow* window, const wxFont& font) {
 CAboutDlg::CAboutDlg(wxWindow* parent) : wxDialog(parent, wxID_ANY, ToWxString(LoadResString(IDS_APP_TITLE))) {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(new wxStaticText(this, wxID_ANY, ToWxString(LoadResString(IDS_APP_TITLE))), 0, wxALL, 12);
-    sizer->Add(new wxButton(this, wxID_OK, "OK"), 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT | wxBOTTOM, 12);
+    sizer->Add(new wxButton(this, wxID_OK, ResText(IDS_OK)), 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT | wxBOTTOM, 12);
     SetSizerAndFit(sizer);
     if (g_fontApp.IsOk()) SetFontDeep(this, g_fontApp);
 }

@@ -183,7 +183,7 @@ void CQubo_ZodozozUvoView::ShowWaitBox(std::u16string_view text) {
             return;
         }
         // Its button ends the wait.
-        m_pWaitBox->SetButtonText(LoadResString(IDS_WAIT_CANCEL));
+        m_pWaitBox->SetButtonText(LoadResString(IDS_CANCEL));
     }
     m_pWaitBox->CentreOn(this);
     m_pWaitBox->SetMessage(text);
