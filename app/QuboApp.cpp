@@ -15,6 +15,7 @@
 #include "app/QuboView.h"
 #include "core/comm/CommWait.h"
 #include "platform/Paths.h"
+#include "platform/StringIds.h"
 #include "platform/StringTable.h"
 #include "core/trace/Trace.h"
 #include "ui/AppFont.h"
@@ -29,14 +30,6 @@
 int g_nAppExitCode = -1;
 
 namespace {
-
-enum : uint32_t {
-    IDS_APP_TITLE = 1000,
-    IDS_PRODUCT_FOLDER = 1001,
-    IDS_COMPANY = 1003,
-    IDS_INSTANCE_NAME = 1004,
-    IDS_PROGRESS_FAILED = 3099,
-};
 
 constexpr char kProgramName[] = "Qubo_ZodozozUvo";
 

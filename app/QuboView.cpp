@@ -10,6 +10,7 @@
 #include "core/comm/CommWait.h"
 #include "pages/SheetSettings.h"
 #include "platform/Cp932.h"
+#include "platform/StringIds.h"
 #include "platform/StringTable.h"
 #include "core/trace/Trace.h"
 #include "ui/AppFont.h"
@@ -25,8 +26,6 @@
 CQubo_ZodozozUvoView* g_pView = nullptr;
 
 namespace {
-
-constexpr uint32_t IDS_WAIT_CANCEL = 2200;
 
 long IconStyle(MessageIcon icon) {
     switch (icon) {
@@ -46,7 +45,6 @@ void SetFontDeep(wxWindow* window, const wxFont& font) {
         SetFontDeep(child, font);
     }
 }
-
 
 // The event log's password question is the program's password dialog.
 bool AskLogPassword(wxWindow* parent, std::u16string& password) {
@@ -185,7 +183,7 @@ void CQubo_ZodozozUvoView::ShowWaitBox(std::u16string_view text) {
             return;
         }
         // Its button ends the wait.
-        m_pWaitBox->SetButtonText(LoadResString(IDS_WAIT_CANCEL));
+        m_pWaitBox->SetButtonText(LoadResString(IDS_CANCEL));
     }
     m_pWaitBox->CentreOn(this);
     m_pWaitBox->SetMessage(text);

@@ -5,6 +5,7 @@
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 
+#include "platform/StringIds.h"
 #include "ui/AppFont.h"
 #include "ui/BasePgpDropDown.h"
 #include "ui/BasePgpSchedule.h"
@@ -16,8 +17,6 @@ namespace {
 // Label ids of the authentication sets and the encoding lists.
 constexpr int IDC_LBL_AUTH_ID = 1134, IDC_LBL_AUTH_PASS = 1135, IDC_LBL_POP_SERVER = 1136, IDC_LBL_POP_ID = 1137,
               IDC_LBL_POP_PASS = 1138, IDC_LBL_MAIL_ENCODE = 1125, IDC_LBL_FTP_ENCODE = 1126;
-
-wxString W(const char* utf8) { return wxString::FromUTF8(utf8); }
 
 // The schedule items tell the window when their picker changed the value.
 template <class Base>
@@ -74,60 +73,60 @@ void CMailFtpPageWnd::BuildGroup(wxSizer* column) {
         m_controls[id] = t;
         return t;
     };
-    auto label = [this](wxWindow* parent, int id, const char* text) {
-        auto* l = new wxStaticText(parent, id, W(text));
+    auto label = [this](wxWindow* parent, int id, uint32_t textId) {
+        auto* l = new wxStaticText(parent, id, ResText(textId));
         if (id != wxID_ANY) m_labels[id] = l;
         return l;
     };
-    auto* mailBox = new wxStaticBoxSizer(wxVERTICAL, this, W("Eメール設定"));
+    auto* mailBox = new wxStaticBoxSizer(wxVERTICAL, this, ResText(IDS_LBL_MAIL_SETTINGS));
     wxWindow* mp = mailBox->GetStaticBox();
     auto* mg = new wxFlexGridSizer(2, 4, 6);
-    mg->Add(label(mp, wxID_ANY, "SMTPサーバ"), 0, wxALIGN_CENTER_VERTICAL);
+    mg->Add(label(mp, wxID_ANY, IDS_LBL_SMTP_SERVER), 0, wxALIGN_CENTER_VERTICAL);
     mg->Add(edit(mp, IDC_SMTP_SERVER));
-    mg->Add(label(mp, wxID_ANY, "SMTPポート番号"), 0, wxALIGN_CENTER_VERTICAL);
+    mg->Add(label(mp, wxID_ANY, IDS_LBL_SMTP_PORT), 0, wxALIGN_CENTER_VERTICAL);
     mg->Add(edit(mp, IDC_SMTP_PORT));
-    mg->Add(label(mp, wxID_ANY, "差出人 名前"), 0, wxALIGN_CENTER_VERTICAL);
+    mg->Add(label(mp, wxID_ANY, IDS_LBL_SENDER_NAME), 0, wxALIGN_CENTER_VERTICAL);
     mg->Add(edit(mp, IDC_SENDER_NAME));
-    mg->Add(label(mp, wxID_ANY, "アドレス"), 0, wxALIGN_CENTER_VERTICAL);
+    mg->Add(label(mp, wxID_ANY, IDS_LBL_SENDER_ADDRESS), 0, wxALIGN_CENTER_VERTICAL);
     mg->Add(edit(mp, IDC_SENDER_ADDR));
-    mg->Add(label(mp, wxID_ANY, "ユーザ認証"), 0, wxALIGN_CENTER_VERTICAL);
+    mg->Add(label(mp, wxID_ANY, IDS_LBL_USER_AUTH), 0, wxALIGN_CENTER_VERTICAL);
     auto* auth = new wxChoice(mp, IDC_SMTP_AUTH);
     m_controls[IDC_SMTP_AUTH] = auth;
     mg->Add(auth);
-    mg->Add(label(mp, IDC_LBL_AUTH_ID, "ユーザID"), 0, wxALIGN_CENTER_VERTICAL);
+    mg->Add(label(mp, IDC_LBL_AUTH_ID, IDS_LBL_USER_ID), 0, wxALIGN_CENTER_VERTICAL);
     mg->Add(edit(mp, IDC_SMTP_AUTH_ID));
-    mg->Add(label(mp, IDC_LBL_AUTH_PASS, "パスワード"), 0, wxALIGN_CENTER_VERTICAL);
+    mg->Add(label(mp, IDC_LBL_AUTH_PASS, IDS_LBL_PASSWORD), 0, wxALIGN_CENTER_VERTICAL);
     mg->Add(edit(mp, IDC_SMTP_AUTH_PASS, wxTE_PASSWORD));
-    mg->Add(label(mp, IDC_LBL_POP_SERVER, "POP3サーバ"), 0, wxALIGN_CENTER_VERTICAL);
+    mg->Add(label(mp, IDC_LBL_POP_SERVER, IDS_LBL_POP3_SERVER), 0, wxALIGN_CENTER_VERTICAL);
     mg->Add(edit(mp, IDC_POP_SERVER));
-    mg->Add(label(mp, IDC_LBL_POP_ID, "ユーザID"), 0, wxALIGN_CENTER_VERTICAL);
+    mg->Add(label(mp, IDC_LBL_POP_ID, IDS_LBL_USER_ID), 0, wxALIGN_CENTER_VERTICAL);
     mg->Add(edit(mp, IDC_POP_ID));
-    mg->Add(label(mp, IDC_LBL_POP_PASS, "パスワード"), 0, wxALIGN_CENTER_VERTICAL);
+    mg->Add(label(mp, IDC_LBL_POP_PASS, IDS_LBL_PASSWORD), 0, wxALIGN_CENTER_VERTICAL);
     mg->Add(edit(mp, IDC_POP_PASS, wxTE_PASSWORD));
-    mg->Add(label(mp, IDC_LBL_MAIL_ENCODE, "エンコード"), 0, wxALIGN_CENTER_VERTICAL);
+    mg->Add(label(mp, IDC_LBL_MAIL_ENCODE, IDS_LBL_ENCODE), 0, wxALIGN_CENTER_VERTICAL);
     auto* mailEnc = new wxChoice(mp, IDC_MAIL_ENCODE);
     m_controls[IDC_MAIL_ENCODE] = mailEnc;
     mg->Add(mailEnc);
     mailBox->Add(mg, 0, wxALL, 4);
     column->Add(mailBox, 0, wxEXPAND | wxBOTTOM, 4);
 
-    auto* ftpBox = new wxStaticBoxSizer(wxVERTICAL, this, W("FTP設定"));
+    auto* ftpBox = new wxStaticBoxSizer(wxVERTICAL, this, ResText(IDS_LBL_FTP_SETTINGS));
     wxWindow* fp = ftpBox->GetStaticBox();
     auto* fg = new wxFlexGridSizer(2, 4, 6);
-    fg->Add(label(fp, wxID_ANY, "FTPサーバ"), 0, wxALIGN_CENTER_VERTICAL);
+    fg->Add(label(fp, wxID_ANY, IDS_LBL_FTP_SERVER), 0, wxALIGN_CENTER_VERTICAL);
     fg->Add(edit(fp, IDC_FTP_SERVER));
-    fg->Add(label(fp, wxID_ANY, "ユーザID"), 0, wxALIGN_CENTER_VERTICAL);
+    fg->Add(label(fp, wxID_ANY, IDS_LBL_USER_ID), 0, wxALIGN_CENTER_VERTICAL);
     fg->Add(edit(fp, IDC_FTP_ID));
-    fg->Add(label(fp, wxID_ANY, "パスワード"), 0, wxALIGN_CENTER_VERTICAL);
+    fg->Add(label(fp, wxID_ANY, IDS_LBL_PASSWORD), 0, wxALIGN_CENTER_VERTICAL);
     fg->Add(edit(fp, IDC_FTP_PASS, wxTE_PASSWORD));
-    fg->Add(label(fp, wxID_ANY, "FTPポート番号"), 0, wxALIGN_CENTER_VERTICAL);
+    fg->Add(label(fp, wxID_ANY, IDS_LBL_FTP_PORT), 0, wxALIGN_CENTER_VERTICAL);
     fg->Add(edit(fp, IDC_FTP_PORT));
     ftpBox->Add(fg, 0, wxALL, 4);
-    auto* pasv = new wxCheckBox(fp, IDC_FTP_PASV, W("PASVモードを使う"));
+    auto* pasv = new wxCheckBox(fp, IDC_FTP_PASV, ResText(IDS_LBL_USE_PASV));
     m_controls[IDC_FTP_PASV] = pasv;
     ftpBox->Add(pasv, 0, wxALL, 4);
     auto* eg = new wxFlexGridSizer(2, 4, 6);
-    eg->Add(label(fp, IDC_LBL_FTP_ENCODE, "エンコード"), 0, wxALIGN_CENTER_VERTICAL);
+    eg->Add(label(fp, IDC_LBL_FTP_ENCODE, IDS_LBL_ENCODE), 0, wxALIGN_CENTER_VERTICAL);
     auto* ftpEnc = new wxChoice(fp, IDC_FTP_ENCODE);
     m_controls[IDC_FTP_ENCODE] = ftpEnc;
     eg->Add(ftpEnc);

@@ -4,14 +4,13 @@
 #include <wx/statbox.h>
 
 #include "pages/PageWndFactory.h"
+#include "platform/StringIds.h"
 #include "ui/AppFont.h"
 #include "ui/ProgressBox.h"
 #include "ui/WxText.h"
 #include "core/util/DateFormats.h"
 
 namespace {
-
-wxString U(const char* s) { return wxString::FromUTF8(s); }
 
 void SetFontDeep(wxWindow* w) {
     if (!g_fontApp.IsOk()) return;
@@ -26,19 +25,20 @@ CSetCurTimeWnd::CSetCurTimeWnd(wxWindow* parent, CSetCurTime& model)
     wxSizer* top = GetSizer();
 
     // The clock part.
-    auto* clockBox = new wxStaticBoxSizer(wxVERTICAL, this, U("現在時刻の設定"));
+    auto* clockBox = new wxStaticBoxSizer(wxVERTICAL, this, ResText(IDS_LBL_CLOCK_BOX));
     wxWindow* box = clockBox->GetStaticBox();
     auto* now = new wxBoxSizer(wxHORIZONTAL);
-    now->Add(new wxStaticText(box, wxID_ANY, U("機器の現在時刻")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 12);
+    now->Add(new wxStaticText(box, wxID_ANY, ResText(IDS_LBL_DEVICE_TIME)), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 12);
     m_pClock = new wxStaticText(box, IDC_DEVICE_CLOCK, wxString());
     now->Add(m_pClock, 1, wxALIGN_CENTER_VERTICAL);
     clockBox->Add(now, 0, wxEXPAND | wxALL, 6);
 
-    m_pPcTime = new wxRadioButton(box, IDC_PC_TIME, U("パソコンの時刻を設定する"), wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
-    m_pGivenTime = new wxRadioButton(box, IDC_GIVEN_TIME, U("指定する時刻を設定する"));
+    m_pPcTime = new wxRadioButton(box, IDC_PC_TIME, ResText(IDS_LBL_SET_PC_TIME), wxDefaultPosition, wxDefaultSize,
+                                  wxRB_GROUP);
+    m_pGivenTime = new wxRadioButton(box, IDC_GIVEN_TIME, ResText(IDS_LBL_SET_GIVEN_TIME));
     m_pDate = new wxDatePickerCtrl(box, IDC_DATE_PICKER);
     m_pTime = new wxTimePickerCtrl(box, IDC_TIME_PICKER);
-    m_pSendTime = new wxButton(box, IDC_SEND_TIME, U("設定値の送信"));
+    m_pSendTime = new wxButton(box, IDC_SEND_TIME, ResText(IDS_BTN_SEND_SETTINGS));
     clockBox->Add(m_pPcTime, 0, wxLEFT | wxRIGHT, 6);
     auto* given = new wxBoxSizer(wxHORIZONTAL);
     given->Add(m_pGivenTime, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
@@ -49,16 +49,16 @@ CSetCurTimeWnd::CSetCurTimeWnd(wxWindow* parent, CSetCurTime& model)
     clockBox->Add(given, 0, wxEXPAND | wxALL, 6);
 
     // The grid goes into its own frame, with the settings' send button below it.
-    auto* settingsBox = new wxStaticBoxSizer(wxVERTICAL, this, U("時間に関する設定"));
+    auto* settingsBox = new wxStaticBoxSizer(wxVERTICAL, this, ResText(IDS_LBL_TIME_SETTINGS_BOX));
     if (GridHolder()) {
         top->Detach(GridHolder());
         settingsBox->Add(GridHolder(), 1, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 6);
     }
-    m_pSendSettings = new wxButton(this, IDC_SEND_TIME_SETTINGS, U("設定値の送信"));
+    m_pSendSettings = new wxButton(this, IDC_SEND_TIME_SETTINGS, ResText(IDS_BTN_SEND_SETTINGS));
     settingsBox->Add(m_pSendSettings, 0, wxALIGN_RIGHT | wxALL, 6);
     m_pSendSettings->Raise();
 
-    auto* help = new wxButton(this, IDC_HELP, U("ヘルプ"));
+    auto* help = new wxButton(this, IDC_HELP, ResText(IDS_BTN_HELP));
     auto* bottom = new wxBoxSizer(wxHORIZONTAL);
     bottom->Add(help, 0);
     bottom->AddStretchSpacer(1);

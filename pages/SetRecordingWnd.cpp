@@ -8,14 +8,13 @@
 
 #include "pages/PageWndFactory.h"
 #include "pages/SheetSettings.h"
+#include "platform/StringIds.h"
 #include "ui/AppFont.h"
 #include "ui/MessageBox.h"
 #include "ui/ProgressBox.h"
 #include "ui/WxText.h"
 
 namespace {
-
-wxString U(const char* s) { return wxString::FromUTF8(s); }
 
 void SetFontDeep(wxWindow* w) {
     if (!g_fontApp.IsOk()) return;
@@ -102,12 +101,13 @@ void CCommandPageWnd::StopTimer(int id) {
 wxSizer* CSetRecordingWnd::MakeChannel(wxWindow* parent, int ch, int firstId) {
     // Ch.1: check 1050, radios 1051/1052, edits 1053-1056, labels 1091/1092;
     // Ch.2: 1057, 1058/1059, 1060-1063, 1093/1094.
-    auto* box = new wxStaticBoxSizer(wxVERTICAL, parent, ch == 0 ? "Ch.1" : "Ch.2");
+    auto* box = new wxStaticBoxSizer(wxVERTICAL, parent, ResText(ch == 0 ? IDS_LBL_ADJUST_CH1 : IDS_LBL_ADJUST_CH2));
     wxWindow* p = box->GetStaticBox();
     ChannelCtl& c = m_ch[static_cast<size_t>(ch)];
-    c.adjust = new wxCheckBox(p, firstId, U("このチャンネルを調整する"));
-    c.one = new wxRadioButton(p, firstId + 1, U("1点で調整"), wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
-    c.two = new wxRadioButton(p, firstId + 2, U("2点で調整"));
+    c.adjust = new wxCheckBox(p, firstId, ResText(IDS_LBL_ADJUST_CHANNEL));
+    c.one = new wxRadioButton(p, firstId + 1, ResText(IDS_LBL_ADJUST_ONE_POINT), wxDefaultPosition, wxDefaultSize,
+                              wxRB_GROUP);
+    c.two = new wxRadioButton(p, firstId + 2, ResText(IDS_LBL_ADJUST_TWO_POINTS));
     const int editIds[2][4] = {{1053, 1055, 1054, 1056}, {1060, 1062, 1061, 1063}};
     for (int i = 0; i < 4; ++i) c.edits[static_cast<size_t>(i)] = new wxTextCtrl(p, editIds[ch][i]);
     c.before = new wxStaticText(p, ch == 0 ? 1091 : 1093, wxString());
@@ -119,10 +119,10 @@ wxSizer* CSetRecordingWnd::MakeChannel(wxWindow* parent, int ch, int firstId) {
     grid->AddSpacer(0);
     grid->Add(c.before);
     grid->Add(c.after);
-    grid->Add(new wxStaticText(p, wxID_ANY, "1"), 0, wxALIGN_CENTER_VERTICAL);
+    grid->Add(new wxStaticText(p, wxID_ANY, ResText(IDS_LBL_POINT_1)), 0, wxALIGN_CENTER_VERTICAL);
     grid->Add(c.edits[0]);
     grid->Add(c.edits[1]);
-    grid->Add(new wxStaticText(p, wxID_ANY, "2"), 0, wxALIGN_CENTER_VERTICAL);
+    grid->Add(new wxStaticText(p, wxID_ANY, ResText(IDS_LBL_POINT_2)), 0, wxALIGN_CENTER_VERTICAL);
     grid->Add(c.edits[2]);
     grid->Add(c.edits[3]);
     box->Add(c.adjust, 0, wxALL, 4);
@@ -153,15 +153,16 @@ CSetRecordingWnd::CSetRecordingWnd(wxWindow* parent, CSetRecording& model)
     auto* top = new wxBoxSizer(wxVERTICAL);
 
     // Recording: interval, start, unit, the two buttons.
-    auto* rec = new wxStaticBoxSizer(wxVERTICAL, this, U("記録設定"));
+    auto* rec = new wxStaticBoxSizer(wxVERTICAL, this, ResText(IDS_LBL_RECORDING_BOX));
     wxWindow* rp = rec->GetStaticBox();
     m_pInterval = new wxChoice(rp, 1064);
     for (const RecIntervalEntry& e : RecordingIntervals()) m_pInterval->Append(ToWxString(e.text));
     auto* row1 = new wxBoxSizer(wxHORIZONTAL);
-    row1->Add(new wxStaticText(rp, wxID_ANY, U("記録間隔")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+    row1->Add(new wxStaticText(rp, wxID_ANY, ResText(IDS_LBL_RECORD_INTERVAL)), 0,
+              wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
     row1->Add(m_pInterval);
-    m_pNow = new wxRadioButton(rp, 1082, U("即時スタート"), wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
-    m_pReserved = new wxRadioButton(rp, 1083, U("予約スタート"));
+    m_pNow = new wxRadioButton(rp, 1082, ResText(IDS_LBL_START_NOW), wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+    m_pReserved = new wxRadioButton(rp, 1083, ResText(IDS_LBL_START_RESERVED));
     m_pDate = new wxDatePickerCtrl(rp, 1085, wxDefaultDateTime, wxDefaultPosition, wxDefaultSize, wxDP_DROPDOWN);
     m_pTime = new wxTimePickerCtrl(rp, 1086, wxDefaultDateTime);
     auto* row2 = new wxBoxSizer(wxHORIZONTAL);
@@ -169,9 +170,9 @@ CSetRecordingWnd::CSetRecordingWnd(wxWindow* parent, CSetRecording& model)
     row2->Add(m_pReserved, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
     row2->Add(m_pDate, 0, wxRIGHT, 4);
     row2->Add(m_pTime);
-    m_pUnitLabel = new wxStaticText(rp, 1108, U("温度単位"));
-    m_pCelsius = new wxRadioButton(rp, 1071, U("℃"), wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
-    m_pFahrenheit = new wxRadioButton(rp, 1072, U("゜F"));
+    m_pUnitLabel = new wxStaticText(rp, 1108, ResText(IDS_LBL_TEMP_UNIT));
+    m_pCelsius = new wxRadioButton(rp, 1071, ResText(IDS_LBL_CELSIUS), wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+    m_pFahrenheit = new wxRadioButton(rp, 1072, ResText(IDS_LBL_FAHRENHEIT));
     auto* row3 = new wxBoxSizer(wxHORIZONTAL);
     row3->Add(m_pUnitLabel, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
     row3->Add(m_pCelsius, 0, wxRIGHT, 12);
@@ -179,8 +180,8 @@ CSetRecordingWnd::CSetRecordingWnd(wxWindow* parent, CSetRecording& model)
     // The device clock is hidden unless the key chord brought it out.
     m_pClock = new wxTextCtrl(rp, 1079, wxString(), wxDefaultPosition, wxSize(FromDIP(200), -1), wxTE_READONLY);
     m_pClock->Hide();
-    m_buttons[0] = new wxButton(rp, IDC_START_REC, U("記録開始"));
-    m_buttons[1] = new wxButton(rp, IDC_STOP_REC, U("記録停止"));
+    m_buttons[0] = new wxButton(rp, IDC_START_REC, ResText(IDS_BTN_START_RECORDING));
+    m_buttons[1] = new wxButton(rp, IDC_STOP_REC, ResText(IDS_BTN_STOP_RECORDING));
     auto* row4 = new wxBoxSizer(wxHORIZONTAL);
     row4->Add(m_buttons[0], 0, wxRIGHT, 8);
     row4->Add(m_buttons[1]);
@@ -190,20 +191,20 @@ CSetRecordingWnd::CSetRecordingWnd(wxWindow* parent, CSetRecording& model)
     rec->Add(row4, 0, wxALL, 4);
 
     // Adjustment.
-    auto* adj = new wxStaticBoxSizer(wxVERTICAL, this, U("アジャストメント設定"));
+    auto* adj = new wxStaticBoxSizer(wxVERTICAL, this, ResText(IDS_LBL_ADJUST_BOX));
     wxWindow* ap = adj->GetStaticBox();
     auto* chans = new wxBoxSizer(wxHORIZONTAL);
     chans->Add(MakeChannel(ap, 0, 1050), 0, wxRIGHT, 8);
     chans->Add(MakeChannel(ap, 1, 1057));
-    m_buttons[2] = new wxButton(ap, IDC_SEND_ADJUST, U("設定値の送信"));
-    m_buttons[3] = new wxButton(ap, IDC_RESET_ADJUST, U("初期化"));
+    m_buttons[2] = new wxButton(ap, IDC_SEND_ADJUST, ResText(IDS_BTN_SEND_SETTINGS));
+    m_buttons[3] = new wxButton(ap, IDC_RESET_ADJUST, ResText(IDS_BTN_RESET_ADJUST));
     auto* adjButtons = new wxBoxSizer(wxHORIZONTAL);
     adjButtons->Add(m_buttons[2], 0, wxRIGHT, 8);
     adjButtons->Add(m_buttons[3]);
     adj->Add(chans, 0, wxALL, 4);
     adj->Add(adjButtons, 0, wxALL, 4);
 
-    auto* help = new wxButton(this, IDC_HELP, U("ヘルプ"));
+    auto* help = new wxButton(this, IDC_HELP, ResText(IDS_BTN_HELP));
     top->Add(rec, 0, wxEXPAND | wxBOTTOM, 6);
     top->Add(adj, 0, wxEXPAND | wxBOTTOM, 6);
     top->AddStretchSpacer(1);

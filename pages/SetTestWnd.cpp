@@ -4,17 +4,9 @@
 #include <wx/sizer.h>
 
 #include "pages/PageWndFactory.h"
+#include "platform/StringIds.h"
 #include "platform/StringTable.h"
 #include "ui/WxText.h"
-
-namespace {
-
-wxString U(const char* s) { return wxString::FromUTF8(s); }
-
-constexpr uint32_t IDS_COLUMN_ITEM = 2123;
-constexpr uint32_t IDS_COLUMN_VALUE = 2124;
-
-}  // namespace
 
 CTestListCtrl::CTestListCtrl(wxWindow* parent, CSetTest& model)
     : wxListCtrl(parent, 1102, wxDefaultPosition, wxSize(400, 220), wxLC_REPORT | wxLC_VIRTUAL | wxLC_SINGLE_SEL),
@@ -37,30 +29,30 @@ wxItemAttr* CTestListCtrl::OnGetItemAttr(long item) const {
 CSetTestWnd::CSetTestWnd(wxWindow* parent, CSetTest& model) : CCommandPageWnd(parent, model), m_test(model) {
     auto* top = new wxBoxSizer(wxVERTICAL);
     // The radio texts end in a space, as on the template.
-    const char* texts[5] = {"現在値送信テスト ", "警報送信テスト ", "記録データ送信テスト ", "外部接点出力ONテスト ",
-                            "外部接点出力OFFテスト "};
+    const uint32_t texts[5] = {IDS_LBL_TEST_CURRENT, IDS_LBL_TEST_ALARM, IDS_LBL_TEST_RECDATA, IDS_LBL_TEST_OUTPUT_ON,
+                               IDS_LBL_TEST_OUTPUT_OFF};
     auto* radios = new wxBoxSizer(wxVERTICAL);
     // GTK keeps one radio of a group checked: this hidden one stands for "no
     // test chosen", so that none of the five looks chosen then.
     m_pNoTest = new wxRadioButton(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
     m_pNoTest->Hide();
     for (int i = 0; i < 5; ++i) {
-        m_radios[static_cast<size_t>(i)] = new wxRadioButton(this, 1096 + i, U(texts[i]));
+        m_radios[static_cast<size_t>(i)] = new wxRadioButton(this, 1096 + i, ResText(texts[i]));
         radios->Add(m_radios[static_cast<size_t>(i)], 0, wxBOTTOM, 4);
         m_radios[static_cast<size_t>(i)]->Bind(wxEVT_RADIOBUTTON,
                                                [this, i](wxCommandEvent&) { m_test.OnBnClickedKind(i + 1); });
     }
-    m_pRun = new wxButton(this, IDC_RUN_TEST, U("送信"));
-    m_pAbort = new wxButton(this, IDC_ABORT_TEST, U("中止"));
+    m_pRun = new wxButton(this, IDC_RUN_TEST, ResText(IDS_BTN_RUN_TEST));
+    m_pAbort = new wxButton(this, IDC_ABORT_TEST, ResText(IDS_BTN_ABORT_TEST));
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->Add(m_pRun, 0, wxRIGHT, 8);
     buttons->Add(m_pAbort);
     m_pResult = new wxStaticText(this, 1104, wxString(), wxDefaultPosition, wxSize(300, 60));
-    auto* link = new wxHyperlinkCtrl(this, 1139, U("エラーコード表"), "about:blank");
+    auto* link = new wxHyperlinkCtrl(this, 1139, ResText(IDS_LBL_ERROR_CODES), "about:blank");
     auto* left = new wxBoxSizer(wxVERTICAL);
     left->Add(radios, 0, wxBOTTOM, 8);
     left->Add(buttons, 0, wxBOTTOM, 8);
-    left->Add(new wxStaticText(this, wxID_ANY, U("結果")), 0, wxBOTTOM, 2);
+    left->Add(new wxStaticText(this, wxID_ANY, ResText(IDS_LBL_TEST_RESULT)), 0, wxBOTTOM, 2);
     left->Add(m_pResult, 0, wxEXPAND | wxBOTTOM, 8);
     left->Add(link, 0);
 
@@ -72,7 +64,7 @@ CSetTestWnd::CSetTestWnd(wxWindow* parent, CSetTest& model) : CCommandPageWnd(pa
     auto* body = new wxBoxSizer(wxHORIZONTAL);
     body->Add(left, 0, wxRIGHT, 12);
     body->Add(m_pList, 1, wxEXPAND);
-    auto* help = new wxButton(this, IDC_HELP, U("ヘルプ"));
+    auto* help = new wxButton(this, IDC_HELP, ResText(IDS_BTN_HELP));
     top->Add(body, 1, wxEXPAND | wxBOTTOM, 6);
     top->Add(help, 0);
     SetPageSizer(top);

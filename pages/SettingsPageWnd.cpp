@@ -2,17 +2,13 @@
 
 #include <wx/sizer.h>
 
+#include "platform/StringIds.h"
 #include "ui/AppFont.h"
 #include "ui/BasePgpDropDown.h"
 #include "ui/BasePgpValue.h"
 #include "ui/WxText.h"
 
 namespace {
-
-// The texts of the page templates' buttons.
-const char* const kSendText = "設定値の送信";
-const char* const kHelpText = "ヘルプ";
-const char* const kGuideText = "操作ガイド";
 
 wxVariant ToVariant(const PageValue& v) {
     if (const auto* n = std::get_if<int32_t>(&v)) return wxVariant(static_cast<long>(*n));
@@ -55,9 +51,9 @@ CSettingsPageWnd::CSettingsPageWnd(wxWindow* parent, CSettingsPageModel& model)
     const int code = model.PageCode();
     if (model.Traits().gridPage && code != PAGE_DSPLIST && code != PAGE_CLOCK) {
         auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-        auto* help = new wxButton(this, IDC_HELP, wxString::FromUTF8(kHelpText));
-        auto* guide = new wxButton(this, IDC_OPERATION_GUIDE, wxString::FromUTF8(kGuideText));
-        m_pSend = new wxButton(this, IDC_SEND_SETTINGS, wxString::FromUTF8(kSendText));
+        auto* help = new wxButton(this, IDC_HELP, ResText(IDS_BTN_HELP));
+        auto* guide = new wxButton(this, IDC_OPERATION_GUIDE, ResText(IDS_BTN_OPERATION_GUIDE));
+        m_pSend = new wxButton(this, IDC_SEND_SETTINGS, ResText(IDS_BTN_SEND_SETTINGS));
         buttons->Add(help, 0, wxRIGHT, 4);
         buttons->Add(guide, 0);
         buttons->AddStretchSpacer(1);

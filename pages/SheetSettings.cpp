@@ -18,6 +18,7 @@
 #include "ui/MenuBarKeyboard.h"
 #include "ui/MessageBox.h"
 #include "ui/ProgressBox.h"
+#include "platform/StringIds.h"
 #include "platform/StringTable.h"
 #include "ui/AppFont.h"
 #include "ui/BookPages.h"
@@ -26,18 +27,13 @@
 
 namespace {
 
-enum : uint32_t {
-    IDS_NAV_WIDTH = 1007,
-    IDS_TAB_USB = 1300,
-    IDS_TAB_LAN = 1301,
-    IDS_FUNC_BASE = 1310,
-};
-constexpr uint32_t kUsbFuncCaptions[FUNC_COUNT] = {1310, 1311, 1312, 1313};
-constexpr uint32_t kLanFuncCaptions[FUNC_COUNT] = {1310, 1316, 1317, 1318};
+constexpr uint32_t kUsbFuncCaptions[FUNC_COUNT] = {IDS_FUNC_BASE, IDS_FUNC_USB_CLOCK, IDS_FUNC_USB_RECORDING,
+                                                   IDS_FUNC_USB_TEST};
+constexpr uint32_t kLanFuncCaptions[FUNC_COUNT] = {IDS_FUNC_BASE, IDS_FUNC_LAN_CLOCK, IDS_FUNC_LAN_RECORDING,
+                                                   IDS_FUNC_LAN_TEST};
 constexpr int IDC_ADDRESS_LIST = 1000;
 constexpr int IDC_LAN_STATUS = 1080;
 
-wxString Res(uint32_t id) { return ToWxString(LoadResString(id)); }
 
 int ResNumber(uint32_t id, int fallback) {
     const std::u16string s = LoadResString(id);
@@ -224,9 +220,9 @@ CBaseNetBase::CBaseNetBase(wxWindow* parent, CSettingsPageSet& pages, int func)
       m_nTopIndex(m_model.m_nTopIndex),
       m_searchTimer(this, IDT_LAN_SEARCH),
       m_pendingTimer(this, IDT_LAN_SEARCH_PENDING) {
-    auto* caption = new wxStaticText(this, wxID_ANY, wxString::FromUTF8("アドレス  リスト"));
+    auto* caption = new wxStaticText(this, wxID_ANY, ResText(IDS_LBL_ADDRESS_LIST_HEADING));
     m_pList = new CLanListCtrl(this, IDC_ADDRESS_LIST);
-    m_pStatus = new wxStaticText(this, IDC_LAN_STATUS, wxString::FromUTF8("----"));
+    m_pStatus = new wxStaticText(this, IDC_LAN_STATUS, ResText(IDS_LBL_LAN_STATUS_NONE));
     // Dark green on pale yellow: the device whose settings the pages show.
     m_pStatus->SetForegroundColour(wxColour(0, 128, 0));
     m_pStatus->SetBackgroundColour(wxColour(255, 255, 220));
@@ -293,7 +289,7 @@ wxMenu* CBaseNetBase::MakeContextMenu(int menu) {
         if (id == 0)
             m->AppendSeparator();
         else
-            m->Append(MenuId(id), Res(static_cast<uint32_t>(id)));
+            m->Append(MenuId(id), ResText(static_cast<uint32_t>(id)));
     }
     return m;
 }
@@ -388,7 +384,7 @@ CFuncSheet::CFuncSheet(wxWindow* parent, CSettingsPageSet& pages, CFunctionPages
         CFuncPage* page = lan ? new CBaseNetBase(this, pages, func)
                               : new CFuncPage(this, pages, func, func == FUNC_BASE);
         m_pages[static_cast<size_t>(func)] = page;
-        AddPage(page, Res(captions[func]), func == 0);
+        AddPage(page, ResText(captions[func]), func == 0);
     }
     SetFontDeep(this);
     if (m_bLan) CBaseNetBase::LinkLists(m_pages);
@@ -494,8 +490,8 @@ CSheetSettings::CSheetSettings(wxWindow* parent, IPageSite& site, CQuboDocData& 
       m_lanLogic(m_lanPages, site) {
     m_pUsbTab = new CComTab(this, m_usbPages, m_usbLogic, false);
     m_pNetTab = new CComTab(this, m_lanPages, m_lanLogic, true);
-    AddPage(m_pUsbTab, Res(IDS_TAB_USB), true);
-    AddPage(m_pNetTab, Res(IDS_TAB_LAN), false);
+    AddPage(m_pUsbTab, ResText(IDS_USB_SETTINGS), true);
+    AddPage(m_pNetTab, ResText(IDS_LAN_SETTINGS), false);
     // The USB side is made with the sheet, the LAN side when first shown.
     m_pUsbTab->Create();
     SetFontDeep(this);

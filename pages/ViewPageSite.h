@@ -8,6 +8,7 @@
 #include "core/pages/SetCurTime.h"
 #include "core/pages/SettingsPage.h"
 #include "core/view/ViewLogic.h"
+#include "platform/StringIds.h"
 
 class CSheetSettings;
 
@@ -40,10 +41,6 @@ private:
     wxWindow* m_pWindow;
     CSheetSettings* m_pTree = nullptr;
 };
-
-// String ids of the help file names.
-inline constexpr uint32_t IDS_HELP_FILE = 1010;
-inline constexpr uint32_t IDS_OPERATION_GUIDE_FILE = 1011;
 
 // Opens the help file that string `fileNameId` names, in the program folder,
 // with the desktop's viewer; a missing file is ignored. The context id is

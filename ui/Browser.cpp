@@ -3,13 +3,13 @@
 #include <wx/log.h>
 #include <wx/utils.h>
 
+#include "platform/StringIds.h"
 #include "platform/StringTable.h"
 #include "ui/MessageBox.h"
 #include "ui/WxText.h"
 
 namespace {
 
-constexpr uint32_t IDS_BROWSER_FAILED = 3086;
 // wx tells only whether a browser started; the shell's number for "no program
 // opens this kind of address" is the one that fits.
 constexpr int kNoBrowser = 31;

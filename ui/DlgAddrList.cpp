@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "platform/StringIds.h"
 #include "platform/StringTable.h"
 #include "ui/AppFont.h"
 #include "ui/DlgPasswd.h"
@@ -15,11 +16,7 @@
 
 namespace {
 
-constexpr uint32_t IDS_COL_ADDRESS = 2100;
-constexpr uint32_t IDS_COL_PORT = 2101;
 constexpr uint32_t kHelpContext = 2631700;
-
-wxString U8(const char* text) { return wxString::FromUTF8(text); }
 
 void ShowWarning(uint32_t id, wxWindow* parent) { QuboMessageBox(LoadResString(id), wxOK | wxICON_WARNING, parent); }
 
@@ -61,20 +58,20 @@ CRegiListAdd::CRegiListAdd(wxWindow* parent) : wxDialog(parent, wxID_ANY, wxEmpt
 
     auto* grid = new wxFlexGridSizer(2, wxSize(8, 8));
     grid->AddGrowableCol(1);
-    grid->Add(new wxStaticText(this, wxID_ANY, U8("IPアドレス/ドメイン")), 0, wxALIGN_CENTER_VERTICAL);
+    grid->Add(new wxStaticText(this, wxID_ANY, ResText(IDS_LBL_ADDRESS_DOMAIN)), 0, wxALIGN_CENTER_VERTICAL);
     grid->Add(m_pAddress, 1, wxEXPAND);
-    grid->Add(new wxStaticText(this, wxID_ANY, U8("ポート番号")), 0, wxALIGN_CENTER_VERTICAL);
+    grid->Add(new wxStaticText(this, wxID_ANY, ResText(IDS_LBL_PORT)), 0, wxALIGN_CENTER_VERTICAL);
     auto* portRow = new wxBoxSizer(wxHORIZONTAL);
     portRow->Add(m_pPort, 0);
-    portRow->Add(new wxStaticText(this, wxID_ANY, U8("(1 - 65535)")), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 8);
+    portRow->Add(new wxStaticText(this, wxID_ANY, ResText(IDS_LBL_PORT_RANGE)), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 8);
     grid->Add(portRow, 0);
-    grid->Add(new wxStaticText(this, wxID_ANY, U8("パスワード")), 0, wxALIGN_CENTER_VERTICAL);
+    grid->Add(new wxStaticText(this, wxID_ANY, ResText(IDS_LBL_PASSWORD)), 0, wxALIGN_CENTER_VERTICAL);
     grid->Add(m_pPasswd, 1, wxEXPAND);
 
     auto* buttons = new wxStdDialogButtonSizer;
-    auto* ok = new wxButton(this, wxID_OK, U8("OK"));
+    auto* ok = new wxButton(this, wxID_OK, ResText(IDS_OK));
     buttons->AddButton(ok);
-    buttons->AddButton(new wxButton(this, wxID_CANCEL, U8("キャンセル")));
+    buttons->AddButton(new wxButton(this, wxID_CANCEL, ResText(IDS_CANCEL)));
     buttons->Realize();
     auto* top = new wxBoxSizer(wxVERTICAL);
     top->Add(grid, 0, wxEXPAND | wxALL, 12);
@@ -124,16 +121,16 @@ bool CRegiListAdd::OnOK() {
 // ---- address-list dialog ----
 
 CRegiList::CRegiList(wxWindow* parent, std::u16string currentAddress, int32_t currentPort)
-    : wxDialog(parent, wxID_ANY, U8("アドレスリストの管理")), m_logic(std::move(currentAddress), currentPort) {
+    : wxDialog(parent, wxID_ANY, ResText(IDS_DLG_ADDRESS_LIST)), m_logic(std::move(currentAddress), currentPort) {
     if (g_fontApp.IsOk()) SetFont(g_fontApp);
     m_list = new CRegiListCtrl(this, *this);
-    auto* add = new wxButton(this, wxID_ANY, U8("追加"));
-    m_pChange = new wxButton(this, wxID_ANY, U8("変更"));
-    m_pDelete = new wxButton(this, wxID_ANY, U8("削除"));
-    m_pOption = new wxCheckBox(this, wxID_ANY, U8("ネットワーク経由の接続時にパスワードを入力する"));
-    auto* ok = new wxButton(this, wxID_OK, U8("OK"));
-    auto* cancel = new wxButton(this, wxID_CANCEL, U8("キャンセル"));
-    auto* help = new wxButton(this, wxID_ANY, U8("ヘルプ"));
+    auto* add = new wxButton(this, wxID_ANY, ResText(IDS_BTN_ADD));
+    m_pChange = new wxButton(this, wxID_ANY, ResText(IDS_BTN_CHANGE));
+    m_pDelete = new wxButton(this, wxID_ANY, ResText(IDS_BTN_DELETE));
+    m_pOption = new wxCheckBox(this, wxID_ANY, ResText(IDS_LBL_ASK_PASSWORD));
+    auto* ok = new wxButton(this, wxID_OK, ResText(IDS_OK));
+    auto* cancel = new wxButton(this, wxID_CANCEL, ResText(IDS_CANCEL));
+    auto* help = new wxButton(this, wxID_ANY, ResText(IDS_BTN_HELP));
 
     auto* side = new wxBoxSizer(wxVERTICAL);
     side->Add(add, 0, wxEXPAND | wxBOTTOM, 6);
@@ -148,7 +145,7 @@ CRegiList::CRegiList(wxWindow* parent, std::u16string currentAddress, int32_t cu
     bottom->Add(cancel, 0, wxRIGHT, 6);
     bottom->Add(help, 0);
     auto* top = new wxBoxSizer(wxVERTICAL);
-    top->Add(new wxStaticText(this, wxID_ANY, U8("アドレスリスト")), 0, wxLEFT | wxTOP | wxRIGHT, 10);
+    top->Add(new wxStaticText(this, wxID_ANY, ResText(IDS_LBL_ADDRESS_LIST)), 0, wxLEFT | wxTOP | wxRIGHT, 10);
     top->Add(middle, 1, wxEXPAND | wxALL, 10);
     top->Add(m_pOption, 0, wxLEFT | wxRIGHT | wxBOTTOM, 10);
     top->Add(bottom, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
@@ -252,7 +249,7 @@ int CRegiList::RunAdd(CRegiListAdd& dlg) {
 
 void CRegiList::OnAdd() {
     CRegiListAdd dlg(this);
-    dlg.m_strCaption = u"追加";
+    dlg.m_strCaption = LoadResString(IDS_BTN_ADD);
     while (RunAdd(dlg) == wxID_OK) {
         if (m_logic.FindEntry(dlg.m_strAddress, dlg.m_nPort) >= 0) {
             ShowWarning(IDS_ADDRESS_REGISTERED, this);
@@ -270,7 +267,7 @@ void CRegiList::OnChange() {
     const int row = rows.front();
     const AddressListEntry& e = m_logic.m_list[static_cast<std::size_t>(row)];
     CRegiListAdd dlg(this);
-    dlg.m_strCaption = u"変更";
+    dlg.m_strCaption = LoadResString(IDS_BTN_CHANGE);
     dlg.m_strAddress = e.GetAddress();
     const std::string port = std::to_string(e.nPort);
     dlg.m_strPortText.assign(port.begin(), port.end());

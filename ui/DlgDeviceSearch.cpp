@@ -5,6 +5,7 @@
 #include <wx/menu.h>
 #include <wx/sizer.h>
 
+#include "platform/StringIds.h"
 #include "platform/StringTable.h"
 #include "ui/AppFont.h"
 #include "ui/Browser.h"
@@ -17,21 +18,20 @@ constexpr int IDC_SEARCH = 1133;
 constexpr int ID_SEARCH_BROWSER = 32787;
 constexpr const char* kSearchDspKey = "/Settings/SearchDsp";
 
-wxString U8(const char* text) { return wxString::FromUTF8(text); }
-
 // Column headings (string ids) and their share of the list's width.
 struct ColumnSpec {
     uint32_t heading;
     double width;
 };
 constexpr ColumnSpec kColumns[SEARCH_COL_COUNT] = {
-    {2102, 0.11}, {2103, 0.25}, {2100, 0.15}, {2101, 0.10}, {2105, 0.35},
+    {IDS_COL_SERIAL, 0.11}, {IDS_COL_DEVICE_NAME, 0.25}, {IDS_COL_ADDRESS, 0.15},
+    {IDS_COL_PORT, 0.10},   {IDS_COL_DEVICE_DESC, 0.35},
 };
 
 }  // namespace
 
 COpeSearch::COpeSearch()
-    : wxDialog(nullptr, wxID_ANY, U8("Quboシリーズのネットワーク内の検索"), wxDefaultPosition, wxDefaultSize,
+    : wxDialog(nullptr, wxID_ANY, ResText(IDS_DLG_DEVICE_SEARCH), wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER) {
     if (g_fontApp.IsOk()) SetFont(g_fontApp);
     long dsp = 1;
@@ -46,9 +46,9 @@ COpeSearch::COpeSearch()
 void COpeSearch::MakeControls() {
     if (m_list) return;
     m_list = new wxListCtrl(this, wxID_ANY, wxDefaultPosition, wxSize(720, 260), wxLC_REPORT | wxLC_SINGLE_SEL);
-    m_pSearchDsp = new wxCheckBox(this, wxID_ANY, U8("Quboシリーズだけ表示"));
-    auto* search = new wxButton(this, IDC_SEARCH, U8("検索"));
-    auto* close = new wxButton(this, wxID_OK, U8("閉じる"));
+    m_pSearchDsp = new wxCheckBox(this, wxID_ANY, ResText(IDS_LBL_QUBO_ONLY));
+    auto* search = new wxButton(this, IDC_SEARCH, ResText(IDS_BTN_SEARCH));
+    auto* close = new wxButton(this, wxID_OK, ResText(IDS_BTN_CLOSE));
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->Add(m_pSearchDsp, 0, wxALIGN_CENTER_VERTICAL);
@@ -150,7 +150,7 @@ void COpeSearch::OnSearchDspClicked() {
 void COpeSearch::OnRClickList(wxListEvent& event) {
     if (event.GetIndex() < 0) return;
     wxMenu menu;
-    menu.Append(ID_SEARCH_BROWSER, U8("ブラウザ表示"));
+    menu.Append(ID_SEARCH_BROWSER, ResText(IDS_MENU_SHOW_BROWSER));
     PopupMenu(&menu);
 }
 

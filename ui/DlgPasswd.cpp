@@ -4,6 +4,7 @@
 #include <wx/config.h>
 #include <wx/sizer.h>
 
+#include "platform/StringIds.h"
 #include "ui/AppFont.h"
 #include "ui/WxText.h"
 
@@ -26,17 +27,17 @@ void WritePasswdOpt(bool on) {
     }
 }
 
-CPasswdDlg::CPasswdDlg(wxWindow* parent) : wxDialog(parent, wxID_ANY, wxString::FromUTF8("パスワード入力")) {
+CPasswdDlg::CPasswdDlg(wxWindow* parent) : wxDialog(parent, wxID_ANY, ResText(IDS_DLG_PASSWORD)) {
     if (g_fontApp.IsOk()) SetFont(g_fontApp);
     m_pPasswd = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(260, -1), wxTE_PASSWORD);
-    m_pOption = new wxCheckBox(this, wxID_ANY, wxString::FromUTF8("ネットワーク経由の接続時にパスワードを入力する"));
+    m_pOption = new wxCheckBox(this, wxID_ANY, ResText(IDS_LBL_ASK_PASSWORD));
     auto* top = new wxBoxSizer(wxVERTICAL);
     top->Add(m_pPasswd, 0, wxEXPAND | wxALL, 10);
     top->Add(m_pOption, 0, wxLEFT | wxRIGHT | wxBOTTOM, 10);
     auto* buttons = new wxStdDialogButtonSizer;
-    auto* ok = new wxButton(this, wxID_OK, wxString::FromUTF8("OK"));
+    auto* ok = new wxButton(this, wxID_OK, ResText(IDS_OK));
     buttons->AddButton(ok);
-    buttons->AddButton(new wxButton(this, wxID_CANCEL, wxString::FromUTF8("キャンセル")));
+    buttons->AddButton(new wxButton(this, wxID_CANCEL, ResText(IDS_CANCEL)));
     buttons->Realize();
     top->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
     SetSizerAndFit(top);

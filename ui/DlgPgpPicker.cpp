@@ -2,6 +2,7 @@
 
 #include "core/grid/PickerPlacement.h"
 #include "core/grid/ScheduleItem.h"
+#include "platform/StringIds.h"
 #include "platform/StringTable.h"
 #include "ui/AppFont.h"
 #include "ui/WxText.h"
@@ -18,16 +19,6 @@
 #include <ctime>
 
 namespace {
-
-constexpr std::uint32_t IDS_DAY_EVERY = 2020;        // 2021..2027 Sunday..Saturday
-constexpr std::uint32_t IDS_HOURS_1 = 2030;          // 2031..2033: 2..4
-constexpr std::uint32_t IDS_INTERVAL_HOURS = 2034;   // 時間間隔
-constexpr std::uint32_t IDS_MINUTE = 2036;           // 分
-constexpr std::uint32_t IDS_NEXT_SEND = 2040;
-constexpr std::uint32_t IDS_SEND_TIMES = 2041;
-constexpr std::uint32_t IDS_OK = 2042;
-
-wxString Res(std::uint32_t id) { return ToWxString(LoadResString(id)); }
 
 int NumberOf(const wxChoice* list) {
     long n = 0;
@@ -142,7 +133,7 @@ CDlgPgpDLTime::CDlgPgpDLTime(wxWindow* parent) : CDlgPgpPicker(parent, 319) {
     m_pDay = new wxChoice(this, 1038);
     m_pHour = new wxChoice(this, 1039);
     m_pMinute = new wxChoice(this, 1040);
-    m_pOk = new wxButton(this, wxID_OK, Res(IDS_OK), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+    m_pOk = new wxButton(this, wxID_OK, ResText(IDS_OK), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
 
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     const int flags = wxALIGN_CENTER_VERTICAL | wxLEFT;
@@ -169,7 +160,7 @@ void CDlgPgpDLTime::InitPicker() {
     m_pDay->Clear();
     m_pHour->Clear();
     m_pMinute->Clear();
-    for (std::uint32_t d = 0; d <= 7; ++d) m_pDay->Append(Res(IDS_DAY_EVERY + d));
+    for (std::uint32_t d = 0; d <= 7; ++d) m_pDay->Append(ResText(IDS_DAY_EVERY + d));
     for (int h = 0; h <= 23; ++h) m_pHour->Append(wxString::Format("%d", h));
     FillMinutes(m_pMinute);
 
@@ -202,16 +193,16 @@ void CDlgPgpDLTime::OnOK() {
 CDlgPgpDLIntval::CDlgPgpDLIntval(wxWindow* parent) : CDlgPgpPicker(parent, 328) {
     m_pCheck = new wxCheckBox(this, 1041, wxEmptyString);
     m_pHours = new wxChoice(this, 1042);
-    m_pHoursLabel = new wxStaticText(this, 1131, Res(IDS_INTERVAL_HOURS));
-    m_pNextLabel = new wxStaticText(this, 1114, Res(IDS_NEXT_SEND));
-    m_pNextHour = new wxStaticText(this, 1113, "0" + Res(2035), wxDefaultPosition, wxDefaultSize,
+    m_pHoursLabel = new wxStaticText(this, 1131, ResText(IDS_INTERVAL_HOURS));
+    m_pNextLabel = new wxStaticText(this, 1114, ResText(IDS_NEXT_SEND));
+    m_pNextHour = new wxStaticText(this, 1113, "0" + ResText(IDS_HOUR_SUFFIX), wxDefaultPosition, wxDefaultSize,
                                    wxALIGN_RIGHT | wxST_NO_AUTORESIZE);
     m_pMinute = new wxChoice(this, 1043);
-    m_pMinuteLabel = new wxStaticText(this, 1115, Res(IDS_MINUTE));
-    m_pTimesLabel = new wxStaticText(this, 1132, Res(IDS_SEND_TIMES));
+    m_pMinuteLabel = new wxStaticText(this, 1115, ResText(IDS_MINUTE));
+    m_pTimesLabel = new wxStaticText(this, 1132, ResText(IDS_SEND_TIMES));
     m_pTimes = new wxTextCtrl(this, 1128, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                               wxTE_READONLY | wxTE_MULTILINE | wxTE_WORDWRAP | wxTE_NO_VSCROLL);
-    m_pOk = new wxButton(this, wxID_OK, Res(IDS_OK), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+    m_pOk = new wxButton(this, wxID_OK, ResText(IDS_OK), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
 
     const int flags = wxALIGN_CENTER_VERTICAL | wxLEFT;
     auto* first = new wxBoxSizer(wxHORIZONTAL);
@@ -222,7 +213,7 @@ CDlgPgpDLIntval::CDlgPgpDLIntval(wxWindow* parent) : CDlgPgpPicker(parent, 328) 
     first->Add(m_pOk, 0, flags | wxRIGHT, 4);
 
     // The hour of the next send beside the minute it is sent at.
-    const wxSize hourSize = m_pNextHour->GetTextExtent("00" + Res(2035));
+    const wxSize hourSize = m_pNextHour->GetTextExtent("00" + ResText(IDS_HOUR_SUFFIX));
     m_pNextHour->SetMinSize(wxSize(hourSize.x + 4, -1));
     auto* second = new wxBoxSizer(wxHORIZONTAL);
     second->Add(m_pNextLabel, 0, flags, 4);
@@ -276,7 +267,7 @@ void CDlgPgpDLIntval::InitPicker() {
     m_nMinute = std::clamp(m_nMinute, 0, 59);
     m_pHours->Clear();
     m_pMinute->Clear();
-    for (std::uint32_t h = 0; h < 4; ++h) m_pHours->Append(Res(IDS_HOURS_1 + h));
+    for (std::uint32_t h = 0; h < 4; ++h) m_pHours->Append(ResText(IDS_HOURS_1 + h));
     FillMinutes(m_pMinute);
     m_pHours->SetSelection(m_nHours - 1);
     m_pMinute->SetSelection(std::clamp(m_nMinute / 10, 0, 5));

@@ -7,6 +7,7 @@
 #include <wx/textdlg.h>
 #include <wx/utils.h>
 
+#include "platform/StringIds.h"
 #include "platform/StringTable.h"
 #include "ui/AppFont.h"
 #include "ui/MessageBox.h"
@@ -17,7 +18,6 @@ namespace {
 
 constexpr int kMargin = 10;
 constexpr int kListBottom = 50;
-constexpr uint32_t IDS_LOG_REPLACE = 2165;
 
 CLogDsp::PasswordPrompt& PasswordPromptSlot() {
     static CLogDsp::PasswordPrompt prompt;
@@ -106,10 +106,10 @@ bool CLogDsp::Create(wxWindow* parent) {
     if (g_fontApp.IsOk()) SetFont(g_fontApp);
 
     m_pList = new CLogList(this, m_logic);
-    m_pExport = new wxButton(this, IDC_LOG_EXPORT, wxString::FromUTF8("ファイル出力..."));
-    m_pClear = new wxButton(this, IDC_LOG_CLEAR, wxString::FromUTF8("初期化..."));
-    m_pGet = new wxButton(this, IDC_LOG_GET, wxString::FromUTF8("取得"));
-    m_pOK = new wxButton(this, wxID_OK, wxString::FromUTF8("閉じる"));
+    m_pExport = new wxButton(this, IDC_LOG_EXPORT, ResText(IDS_BTN_LOG_EXPORT));
+    m_pClear = new wxButton(this, IDC_LOG_CLEAR, ResText(IDS_BTN_LOG_CLEAR));
+    m_pGet = new wxButton(this, IDC_LOG_GET, ResText(IDS_BTN_LOG_GET));
+    m_pOK = new wxButton(this, wxID_OK, ResText(IDS_BTN_CLOSE));
     // Escape still has its button.
     (new wxButton(this, wxID_CANCEL, wxEmptyString))->Hide();
 

@@ -8,6 +8,7 @@
 #include <charconv>
 
 #include "core/comm/CommJob.h"
+#include "platform/StringIds.h"
 #include "platform/StringTable.h"
 #include "ui/DlgDeviceSearch.h"
 #include "ui/WxText.h"
@@ -21,18 +22,6 @@ double g_dScaleY = 1.0;
 int g_nFrameFixedWidth = 0;
 
 namespace {
-
-enum : uint32_t {
-    IDS_DEFAULT_WIDTH = 1005,
-    IDS_DEFAULT_HEIGHT = 1006,
-    IDS_GET_SETTINGS_USB = 1800,
-    IDS_GET_SETTINGS_LAN = 1801,
-    IDS_GET_LOG_USB = 1802,
-    IDS_GET_LOG_LAN = 1803,
-    IDS_SEARCHING_NETWORK = 3401,
-};
-
-wxString U8(const char* text) { return wxString::FromUTF8(text); }
 
 int ResNumber(uint32_t id, int fallback) {
     const std::u16string s = LoadResString(id);
@@ -91,26 +80,26 @@ bool CMainFrame::Create(const wxString& title) {
 
 void CMainFrame::BuildMenu() {
     auto* file = new wxMenu;
-    file->Append(ID_APP_EXIT, U8("アプリケーションの終了(&X)"));
+    file->Append(ID_APP_EXIT, ResText(IDS_MENU_APP_EXIT));
 
     auto* ope = new wxMenu;
     ope->Append(ID_GET_SETTINGS, ToWxString(LoadResString(IDS_GET_SETTINGS_USB)));
     ope->Append(ID_GET_LOG, ToWxString(LoadResString(IDS_GET_LOG_USB)));
-    ope->Append(ID_MANAGE_ADDRESS_LIST, U8("アドレスリストの管理(&A)..."));
-    ope->Append(ID_UPDATE_ADDRESS_LIST, U8("アドレスリストの更新(&F)"));
-    ope->Append(ID_BROWSER, U8("ブラウザ表示(&B)"));
-    ope->Append(ID_SEARCH_DEVICES, U8("ネットワーク内のQuboシリーズ検索(&S)..."));
-    ope->Append(ID_FACTORY_RESET, U8("工場出荷時の設定に戻す (USB通信)(&I)..."));
+    ope->Append(ID_MANAGE_ADDRESS_LIST, ResText(IDS_MENU_MANAGE_ADDRESS_LIST));
+    ope->Append(ID_UPDATE_ADDRESS_LIST, ResText(IDS_MENU_UPDATE_ADDRESS_LIST));
+    ope->Append(ID_BROWSER, ResText(IDS_MENU_BROWSER));
+    ope->Append(ID_SEARCH_DEVICES, ResText(IDS_MENU_SEARCH_DEVICES));
+    ope->Append(ID_FACTORY_RESET, ResText(IDS_MENU_FACTORY_RESET));
 
     auto* help = new wxMenu;
-    help->Append(ID_HELP_TOPICS, U8("ヘルプ(&H)..."));
-    help->Append(ID_OPERATION_GUIDE, U8("操作ガイド(&O)..."));
-    help->Append(ID_APP_ABOUT, U8("バージョン情報(&A)..."));
+    help->Append(ID_HELP_TOPICS, ResText(IDS_MENU_HELP_TOPICS));
+    help->Append(ID_OPERATION_GUIDE, ResText(IDS_MENU_OPERATION_GUIDE));
+    help->Append(ID_APP_ABOUT, ResText(IDS_MENU_ABOUT));
 
     auto* bar = new wxMenuBar;
-    bar->Append(file, U8("ファイル(&F)"));
-    bar->Append(ope, U8("操作(&O)"));
-    bar->Append(help, U8("ヘルプ(&H)"));
+    bar->Append(file, ResText(IDS_MENU_FILE));
+    bar->Append(ope, ResText(IDS_MENU_OPERATION));
+    bar->Append(help, ResText(IDS_MENU_HELP));
     SetMenuBar(bar);
 }
 

@@ -2,6 +2,7 @@
 
 #include <wx/msgdlg.h>
 
+#include "platform/StringIds.h"
 #include "platform/StringTable.h"
 #include "ui/WxText.h"
 
@@ -11,8 +12,6 @@ MessageBoxHook& Hook() {
     static MessageBoxHook hook;
     return hook;
 }
-
-constexpr uint32_t IDS_MESSAGE_CAPTION = 0xE000;
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <wx/button.h>
 #include <wx/sizer.h>
 
+#include "platform/StringIds.h"
 #include "ui/AppFont.h"
 #include "ui/WxText.h"
 
@@ -14,7 +15,7 @@ bool CDspMessage::Create(wxWindow* parent, wxWindow* centreOn) {
     const wxSize textSize = ConvertDialogToPixels(wxSize(195, 27));
     m_text = new wxStaticText(this, 1075, wxEmptyString, wxDefaultPosition, textSize,
                               wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
-    m_button = new wxButton(this, wxID_OK, wxString::FromUTF8("閉じる"));
+    m_button = new wxButton(this, wxID_OK, ResText(IDS_BTN_CLOSE));
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_text, 1, wxEXPAND | wxALL, ConvertDialogToPixels(wxSize(7, 0)).x);
     sizer->Add(m_button, 0, wxALIGN_CENTRE_HORIZONTAL | wxBOTTOM, ConvertDialogToPixels(wxSize(0, 4)).y);

@@ -1,5 +1,7 @@
 #include "ui/WxText.h"
 
+#include "platform/StringTable.h"
+
 wxString ToWxString(std::u16string_view text) {
     wxString out;
     out.reserve(text.size());
@@ -30,3 +32,5 @@ std::u16string ToU16String(const wxString& text) {
     }
     return out;
 }
+
+wxString ResText(std::uint32_t id) { return ToWxString(LoadResString(id)); }

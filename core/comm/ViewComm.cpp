@@ -10,6 +10,7 @@
 
 #include "core/comm/CommWait.h"
 #include "core/comm/CommWorkers.h"
+#include "platform/StringIds.h"
 #include "platform/StringTable.h"
 #include "core/proto/ComData.h"
 #include "core/proto/ReplyParser.h"
@@ -19,25 +20,6 @@
 #include "core/util/ErrorMessages.h"
 
 namespace {
-
-enum : uint32_t {
-    IDS_USB_SETTINGS = 1300,
-    IDS_TITLE_CURRENT = 1404,
-    IDS_TITLE_ALARM = 1405,
-    IDS_TITLE_SENDRECDATA = 1406,
-    IDS_MANY_DEVICES = 3000,
-    IDS_USB_BUSY = 3002,
-    IDS_USB_ERROR = 3003,
-    IDS_LAN_BUSY = 3004,
-    IDS_LAN_ERROR = 3005,
-    IDS_SEND_DONE = 3008,
-    IDS_DEVICE_CHANGED = 3009,
-    IDS_WAIT_REBOOT = 3083,
-    IDS_OTHER_DEVICE = 3084,
-    IDS_UNSENT_LOST = 3094,
-    IDS_READ_FIRST = 3189,
-    IDS_INVALID_INPUT = 3250,
-};
 
 constexpr int kRequestBuffer = 64;
 constexpr int kWriteReply = 64;
@@ -208,7 +190,7 @@ int CQuboViewComm::CheckUsbConnection(int lock) {
             if (m_host.AskYesNo(Str(IDS_DEVICE_CHANGED))) {
                 bool go = true;
                 if (HasUnsentSettings(kTransportUsb) != 0)
-                    go = m_host.AskYesNo(u"(" + Str(IDS_USB_SETTINGS) + u")\n" + Str(IDS_UNSENT_LOST));
+                    go = m_host.AskYesNo(u"(" + Str(IDS_USB_SETTINGS) + u")\n" + Str(IDS_UNSENT_CONTINUE));
                 if (go) m_host.StartTimer(IDT_USB_READ, 1000);
             }
         }
@@ -240,8 +222,9 @@ bool CQuboViewComm::CheckPagesBeforeSend(int transport) {
         if (!pages.CheckLeave(page)) return false;
     }
     const int shown = transport == kTransportUsb ? m_nUsbPageCode : m_nLanPageCode;
-    static constexpr std::pair<int, uint32_t> mailPages[] = {
-        {PAGE_CURRENT, IDS_TITLE_CURRENT}, {PAGE_ALARM, IDS_TITLE_ALARM}, {PAGE_SENDRECDATA, IDS_TITLE_SENDRECDATA}};
+    static constexpr std::pair<int, uint32_t> mailPages[] = {{PAGE_CURRENT, IDS_CAPTION_CURRENT},
+                                                             {PAGE_ALARM, IDS_CAPTION_ALARM},
+                                                             {PAGE_SENDRECDATA, IDS_CAPTION_SENDRECDATA}};
     for (const auto& [page, titleId] : mailPages) {
         if (!pages.IsShown(page)) continue;
         std::u16string text;
@@ -388,7 +371,7 @@ void CQuboViewComm::SendBaseParam(int transport) {
         m_host.Pages(transport).ReloadDspList(3);
         m_host.Pages(transport).RefreshTestSelection();
         CommitPages(transport);
-        m_host.ShowMessage(Str(IDS_SEND_DONE), MessageIcon::Information);
+        m_host.ShowMessage(Str(IDS_COMM_DONE), MessageIcon::Information);
     }
     ClearModifiedPages(transport);
     WriteExport();

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/StringIds.h"
+
 // Buffers and the receive wait of the ELOGS exchanges.
 inline constexpr int kLogRequestBuffer = 64;
 inline constexpr int kLogReadReply = 40960;
@@ -17,27 +19,6 @@ inline constexpr int kLogRecvWait = 15;
 inline constexpr int LOG_KIND_SYSTEM = 0;
 inline constexpr int LOG_KIND_COMMAND = 1;
 inline constexpr int LOG_KIND_LAN = 6;
-
-// String-table ids of the window.
-enum : uint32_t {
-    IDS_LOG_COL_TIME = 2120,
-    IDS_LOG_COL_KIND = 2121,
-    IDS_LOG_COL_TEXT = 2122,
-    IDS_LOG_TITLE = 2160,
-    IDS_LOG_KIND_SYSTEM = 2161,
-    IDS_LOG_KIND_COMMAND = 2162,
-    IDS_LOG_KIND_LAN = 2163,
-    IDS_LOG_FILE_FILTER = 2164,
-    IDS_LOG_USB_BUSY = 3002,
-    IDS_LOG_USB_ERROR = 3003,
-    IDS_LOG_LAN_BUSY = 3004,
-    IDS_LOG_LAN_ERROR = 3005,
-    IDS_LOG_COMM_DONE = 3008,
-    IDS_LOG_READING = 3081,
-    IDS_LOG_ASK_CLEAR = 3088,
-    IDS_LOG_NOTHING_TO_SAVE = 3089,
-    IDS_LOG_COMM_BUSY = 3252,
-};
 
 struct LogEntry {
     uint32_t time = 0;  // seconds since 1970 as the device counts them; shown without a zone shift

@@ -89,13 +89,13 @@ bool CLogDspLogic::TakePassword() {
 ExchangeOptions CLogDspLogic::BusyOptions() const {
     return ExchangeOptions()
         .Busy(ExchangeOptions::Pages::BothSides)
-        .WithStatus(Str(m_nTransport == kTransportUsb ? IDS_LOG_USB_BUSY : IDS_LOG_LAN_BUSY));
+        .WithStatus(Str(m_nTransport == kTransportUsb ? IDS_USB_BUSY : IDS_LAN_BUSY));
 }
 
 void CLogDspLogic::ShowError(int code) {
     std::u16string text;
     if (!GetErrorMessage(code, text))
-        text = Str(m_nTransport == kTransportUsb ? IDS_LOG_USB_ERROR : IDS_LOG_LAN_ERROR) + u"(" + Num(code) + u")";
+        text = Str(m_nTransport == kTransportUsb ? IDS_USB_ERROR : IDS_LAN_ERROR) + u"(" + Num(code) + u")";
     m_host.ShowMessage(text, MessageIcon::Error);
 }
 
@@ -155,7 +155,7 @@ bool CLogDspLogic::ReadEntries(long long& total) {
 
 bool CLogDspLogic::ReadLog() {
     if (g_bCommIdle.load() == 0) {
-        m_host.ShowMessage(Str(IDS_LOG_COMM_BUSY), MessageIcon::Warning);
+        m_host.ShowMessage(Str(IDS_COMM_BUSY), MessageIcon::Warning);
         return false;
     }
     if (!TakePassword()) return false;
@@ -171,7 +171,7 @@ bool CLogDspLogic::ReadLog() {
 
 void CLogDspLogic::ClearLog() {
     if (g_bCommIdle.load() == 0) {
-        m_host.ShowMessage(Str(IDS_LOG_COMM_BUSY), MessageIcon::Warning);
+        m_host.ShowMessage(Str(IDS_COMM_BUSY), MessageIcon::Warning);
         return;
     }
     if (!m_host.AskYesNo(Str(IDS_LOG_ASK_CLEAR))) return;
@@ -185,7 +185,7 @@ void CLogDspLogic::ClearLog() {
     if (r < 0)
         ShowError(r);
     else
-        m_host.ShowMessage(Str(IDS_LOG_COMM_DONE), MessageIcon::Information);
+        m_host.ShowMessage(Str(IDS_COMM_DONE), MessageIcon::Information);
 }
 
 int CLogDspLogic::GetDateFormat() const { return m_pView ? m_pView->GetDateFormat(m_nTransport) : 0; }

@@ -1,10 +1,7 @@
 #include "core/grid/LimitItem.h"
 
+#include "platform/StringIds.h"
 #include "platform/StringTable.h"
-
-namespace {
-constexpr std::uint32_t IDS_LIMIT_HINT = 1692;
-}
 
 PgRect LimitCheckBoxRect(const PgRect& valueRect) {
     PgRect box{valueRect.left + 1, valueRect.top + 1, 0, valueRect.bottom - 1};

@@ -1,5 +1,6 @@
 #include "core/grid/ScheduleItem.h"
 
+#include "platform/StringIds.h"
 #include "platform/StringTable.h"
 #include "core/util/ScheduleCode.h"
 
@@ -7,9 +8,6 @@
 #include <ctime>
 
 namespace {
-
-constexpr std::uint32_t IDS_DAY_EVERY = 2020;  // 2021..2027 Sunday..Saturday
-constexpr std::uint32_t IDS_HOUR_SUFFIX = 2035;
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 

@@ -10,15 +10,9 @@
 #include <vector>
 
 #include "core/store/AddressList.h"
+#include "platform/StringIds.h"
 
 inline constexpr int32_t DEFAULT_LAN_PORT = 62500;
-
-// Message ids of the address dialogs.
-inline constexpr uint32_t IDS_INPUT_WRONG = 3300;
-inline constexpr uint32_t IDS_ADDRESS_REGISTERED = 3301;
-inline constexpr uint32_t IDS_ADDRESS_TOO_LONG = 3302;
-inline constexpr uint32_t IDS_PASSWORD_RULE = 3303;
-inline constexpr uint32_t IDS_ADDRESS_LIST_NOT_SAVED = 3304;
 
 // The number at the start of a text of digits; 0 when there is none, and
 // clamped so that a long run of digits stays out of the port range.

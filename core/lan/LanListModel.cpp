@@ -260,7 +260,7 @@ void CLanListModel::ConnectSelected(int row, std::u16string_view address, int32_
     // Unsent LAN edits matter only once a LAN device was read.
     if (m_pView->HasUnsentLanSettings() && !g_strLanStatus.empty()) {
         const std::u16string q =
-            u"(" + LoadResString(IDS_LAN_SETTING_TITLE) + u")\n" + LoadResString(IDS_UNSENT_CONTINUE);
+            u"(" + LoadResString(IDS_LAN_SETTINGS) + u")\n" + LoadResString(IDS_UNSENT_CONTINUE);
         if (!m_window.AskYesNo(q)) return;
     }
     if (CheckDhcpText(address) == 0) {
@@ -351,7 +351,7 @@ bool CLanListModel::OnColumnDragged(int column, int newPosition) {
 
 void CLanListModel::StartInitialSearches() {
     m_nSearchCount = 1;
-    m_window.ShowSearchBox(LoadResString(3401));
+    m_window.ShowSearchBox(LoadResString(IDS_SEARCHING_NETWORK));
     m_bSearchBox = 1;
     m_window.StartTimer(IDT_LAN_SEARCH, 300);
 }

@@ -16,6 +16,7 @@
 #include "core/comm/ViewComm.h"
 #include "core/lan/LanSearch.h"
 #include "core/store/AddressList.h"
+#include "platform/StringIds.h"
 
 // The status text of the LAN device read last, " address (SERIAL)"; empty
 // when none. Every LAN function page shows it when it becomes active.
@@ -36,15 +37,9 @@ enum LanListCommand : int {
 inline constexpr int IDR_NETLIST_ROW = 325;    // one row selected
 inline constexpr int IDR_NETLIST_EMPTY = 326;  // otherwise
 
-// Message ids of the list.
-inline constexpr uint32_t IDS_SELECT_DEVICE = 3091;
-inline constexpr uint32_t IDS_UNSENT_CONTINUE = 3094;
-inline constexpr uint32_t IDS_DHCP_NOT_FOUND = 3402;
-inline constexpr uint32_t IDS_GET_SETTINGS_FIRST = 3403;
-inline constexpr uint32_t IDS_LAN_SETTING_TITLE = 1301;
-
 // The heading ids of the six columns (column 0, the marker, has none).
-inline constexpr std::array<uint32_t, LANLIST_COLUMN_COUNT> kLanListHeadings = {0, 2102, 2103, 2104, 2100, 2101};
+inline constexpr std::array<uint32_t, LANLIST_COLUMN_COUNT> kLanListHeadings = {
+    0, IDS_COL_SERIAL, IDS_COL_DEVICE_NAME, IDS_COL_MODEL, IDS_COL_ADDRESS, IDS_COL_PORT};
 // Each column's width: its fraction of the list's client width, truncated.
 std::array<int, LANLIST_COLUMN_COUNT> LanListColumnWidths(int clientWidth);
 

@@ -6,6 +6,7 @@
 
 #include "core/comm/CommWait.h"
 #include "platform/Cp932.h"
+#include "platform/StringIds.h"
 #include "platform/StringTable.h"
 #include "udpsearch/NvUdpSearch.h"
 #include "core/util/Validators.h"
@@ -14,8 +15,6 @@ std::atomic<int> g_bSearching{0};
 std::atomic<int> g_nSearchResult{0};
 
 namespace {
-
-constexpr uint32_t IDS_SEARCHING = 3401;
 
 std::string TextUpToZero(const char* buffer, std::size_t size) {
     return std::string(buffer, strnlen(buffer, size));
@@ -159,7 +158,7 @@ LanSearchOutcome SearchLanDevices(ILanSearchPage& page) {
         ended.store(true, std::memory_order_release);
     });
     const int64_t start = NowSeconds();
-    const std::u16string searching = LoadResString(IDS_SEARCHING);
+    const std::u16string searching = LoadResString(IDS_SEARCHING_NETWORK);
 
     LanSearchOutcome outcome = LanSearchOutcome::TimedOut;
     PumpUntil([&] {

@@ -7,6 +7,7 @@
 
 #include "core/comm/CommWait.h"
 #include "platform/Cp932.h"
+#include "platform/StringIds.h"
 #include "platform/StringTable.h"
 #include "udpsearch/NvUdpSearch.h"
 #include "core/util/BrowserUrl.h"
@@ -15,7 +16,6 @@ int g_nSearchSortColumn = 0;
 
 namespace {
 
-constexpr uint32_t IDS_NO_RESULT = 3400;
 constexpr int kSearchRuns = 3;
 constexpr auto kSearchPause = std::chrono::milliseconds(500);
 

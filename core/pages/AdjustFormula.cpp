@@ -6,6 +6,7 @@
 
 #include "core/pages/SetRecording.h"
 #include "core/util/Validators.h"
+#include "platform/StringIds.h"
 
 namespace {
 
@@ -97,8 +98,8 @@ uint32_t CheckAdjustLimits(std::u16string_view value) {
     const auto comma = s.find(',');
     int32_t a = 0, b = 0;
     if (comma == std::string::npos || !ReadInt(std::string_view(s).substr(0, comma), a) || a < 1 || a > 2000)
-        return 3187;
-    if (!ReadInt(std::string_view(s).substr(comma + 1), b) || b < -30000 || b > 30000) return 3188;
+        return IDS_ADJ_SLOPE_RANGE;
+    if (!ReadInt(std::string_view(s).substr(comma + 1), b) || b < -30000 || b > 30000) return IDS_ADJ_OFFSET_RANGE;
     return 0;
 }
 

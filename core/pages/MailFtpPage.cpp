@@ -1,6 +1,7 @@
 #include "core/pages/MailFtpPage.h"
 
 #include "core/pages/SettingsPages.h"
+#include "platform/StringIds.h"
 #include "platform/StringTable.h"
 #include "core/trace/Trace.h"
 #include "core/util/AnsiText.h"
@@ -9,9 +10,6 @@
 namespace {
 
 constexpr int kTextLimit = 64;  // ANSI bytes of every text of the group
-
-constexpr uint32_t IDS_ENC_NONE = 2150, IDS_ENC_ISO2022JP = 2151, IDS_ENC_UTF8 = 2152, IDS_ENC_EUCJP = 2154;
-constexpr uint32_t IDS_AUTH_NONE = 2155, IDS_AUTH_SMTP = 1594, IDS_AUTH_POP = 1596;
 
 bool TooLong(const std::u16string& text) { return GetAnsiLength(text) > kTextLimit; }
 
@@ -71,7 +69,7 @@ void CMailFtpPage::ShowMailFtp() {
     } else if (m_nVariant == 3 || m_nVariant == 4) {
         c.mailEncode.shown = false;
     }
-    c.auth.entries = {LoadResString(IDS_AUTH_NONE), LoadResString(IDS_AUTH_SMTP), LoadResString(IDS_AUTH_POP)};
+    c.auth.entries = {LoadResString(IDS_AUTH_NONE), LoadResString(IDS_SMTP_AUTH), LoadResString(IDS_POP_BEFORE)};
     c.ftpEncode.entries.clear();
     c.ftpEncode.selection = -1;
     if (m_nVariant == 5) {
@@ -143,34 +141,34 @@ int CMailFtpPage::CheckMailFtpControls(std::u16string& text) {
         result = code;
     };
     g.Email_SmtpSrv = c.smtpServer;
-    if (TooLong(g.Email_SmtpSrv)) fail(IDC_SMTP_SERVER, 3231, PAGE_MAIL_INVALID);
-    if (!ReadPortText(c.smtpPort, g.Email_SmtpPort)) fail(IDC_SMTP_PORT, 3230, PAGE_MAIL_INVALID);
+    if (TooLong(g.Email_SmtpSrv)) fail(IDC_SMTP_SERVER, IDS_ERR_SMTP_SERVER, PAGE_MAIL_INVALID);
+    if (!ReadPortText(c.smtpPort, g.Email_SmtpPort)) fail(IDC_SMTP_PORT, IDS_ERR_SMTP_PORT, PAGE_MAIL_INVALID);
     g.Email_SenderNm = c.senderName;
-    if (TooLong(g.Email_SenderNm)) fail(IDC_SENDER_NAME, 3232, PAGE_MAIL_INVALID);
+    if (TooLong(g.Email_SenderNm)) fail(IDC_SENDER_NAME, IDS_ERR_SENDER_NAME, PAGE_MAIL_INVALID);
     g.Email_Sender = c.senderAddr;
-    if (TooLong(g.Email_Sender)) fail(IDC_SENDER_ADDR, 3233, PAGE_MAIL_INVALID);
+    if (TooLong(g.Email_Sender)) fail(IDC_SENDER_ADDR, IDS_ERR_SENDER_ADDR, PAGE_MAIL_INVALID);
     g.Email_Encode = c.mailEncode.Text() == LoadResString(IDS_ENC_UTF8) ? 1 : 0;
 
     const std::u16string auth = c.auth.Text();
-    if (auth == LoadResString(IDS_AUTH_SMTP)) {
+    if (auth == LoadResString(IDS_SMTP_AUTH)) {
         g.Email_SmtpAuth = 1;
         g.Email_PbstAuth = 0;
         g.Email_SmtpAuID = c.authId;
-        if (TooLong(g.Email_SmtpAuID)) fail(IDC_SMTP_AUTH_ID, 3234, PAGE_MAIL_INVALID);
+        if (TooLong(g.Email_SmtpAuID)) fail(IDC_SMTP_AUTH_ID, IDS_ERR_SMTP_AUTH_ID, PAGE_MAIL_INVALID);
         g.Email_SmtpAuPass = c.authPass;
-        if (TooLong(g.Email_SmtpAuPass)) fail(IDC_SMTP_AUTH_PASS, 3235, PAGE_MAIL_INVALID);
+        if (TooLong(g.Email_SmtpAuPass)) fail(IDC_SMTP_AUTH_PASS, IDS_ERR_SMTP_AUTH_PASS, PAGE_MAIL_INVALID);
         g.Email_PopSrv.clear();
         g.Email_PbstID.clear();
         g.Email_PbstPass.clear();
-    } else if (auth == LoadResString(IDS_AUTH_POP)) {
+    } else if (auth == LoadResString(IDS_POP_BEFORE)) {
         g.Email_SmtpAuth = 0;
         g.Email_PbstAuth = 1;
         g.Email_PopSrv = c.popServer;
-        if (TooLong(g.Email_PopSrv)) fail(IDC_POP_SERVER, 3236, PAGE_MAIL_INVALID);
+        if (TooLong(g.Email_PopSrv)) fail(IDC_POP_SERVER, IDS_ERR_POP_SERVER, PAGE_MAIL_INVALID);
         g.Email_PbstID = c.popId;
-        if (TooLong(g.Email_PbstID)) fail(IDC_POP_ID, 3237, PAGE_MAIL_INVALID);
+        if (TooLong(g.Email_PbstID)) fail(IDC_POP_ID, IDS_ERR_POP_ID, PAGE_MAIL_INVALID);
         g.Email_PbstPass = c.popPass;
-        if (TooLong(g.Email_PbstPass)) fail(IDC_POP_PASS, 3238, PAGE_MAIL_INVALID);
+        if (TooLong(g.Email_PbstPass)) fail(IDC_POP_PASS, IDS_ERR_POP_PASS, PAGE_MAIL_INVALID);
         g.Email_SmtpAuID.clear();
         g.Email_SmtpAuPass.clear();
     } else {
@@ -183,13 +181,13 @@ int CMailFtpPage::CheckMailFtpControls(std::u16string& text) {
     }
 
     g.Ftp_FtpSrv = c.ftpServer;
-    if (TooLong(g.Ftp_FtpSrv)) fail(IDC_FTP_SERVER, 3241, PAGE_FTP_INVALID);
+    if (TooLong(g.Ftp_FtpSrv)) fail(IDC_FTP_SERVER, IDS_ERR_FTP_SERVER, PAGE_FTP_INVALID);
     g.Ftp_FtpID = c.ftpId;
-    if (TooLong(g.Ftp_FtpID)) fail(IDC_FTP_ID, 3242, PAGE_FTP_INVALID);
+    if (TooLong(g.Ftp_FtpID)) fail(IDC_FTP_ID, IDS_ERR_FTP_ID, PAGE_FTP_INVALID);
     g.Ftp_FtpPass = c.ftpPass;
-    if (TooLong(g.Ftp_FtpPass)) fail(IDC_FTP_PASS, 3243, PAGE_FTP_INVALID);
+    if (TooLong(g.Ftp_FtpPass)) fail(IDC_FTP_PASS, IDS_ERR_FTP_PASS, PAGE_FTP_INVALID);
     // A bad FTP port speaks only when nothing before it failed.
-    if (!ReadPortText(c.ftpPort, g.Ftp_FtpPort) && result == 0) fail(IDC_FTP_PORT, 3240, PAGE_FTP_INVALID);
+    if (!ReadPortText(c.ftpPort, g.Ftp_FtpPort) && result == 0) fail(IDC_FTP_PORT, IDS_ERR_FTP_PORT, PAGE_FTP_INVALID);
 
     const std::u16string ftpEnc = c.ftpEncode.Text();
     g.Ftp_Encode = ftpEnc == LoadResString(IDS_ENC_UTF8) ? 1 : ftpEnc == LoadResString(IDS_ENC_EUCJP) ? 2 : 0;
@@ -251,10 +249,10 @@ void CMailFtpPage::OnCbnSelchangeSmtpAuth() {
     ReadViewControls();
     MailFtpControls& c = m_controls;
     const std::u16string auth = c.auth.Text();
-    if (auth == LoadResString(IDS_AUTH_SMTP)) {
+    if (auth == LoadResString(IDS_SMTP_AUTH)) {
         c.smtpAuthShown = true;
         c.popShown = false;
-    } else if (auth == LoadResString(IDS_AUTH_POP)) {
+    } else if (auth == LoadResString(IDS_POP_BEFORE)) {
         c.auth.Select(2);
         c.smtpAuthShown = false;
         c.popShown = true;

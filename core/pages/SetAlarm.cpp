@@ -3,15 +3,13 @@
 #include <charconv>
 
 #include "core/grid/LimitItem.h"
+#include "platform/StringIds.h"
 #include "platform/StringTable.h"
 #include "core/util/AnsiText.h"
 #include "core/util/Validators.h"
 
 namespace {
 
-constexpr uint32_t IDS_ON = 1630, IDS_OFF = 1631;
-constexpr uint32_t IDS_DEG_C = 2000, IDS_DEG_F = 2001, IDS_PERCENT = 2002;
-constexpr uint32_t IDS_SEC = 1670, IDS_MIN = 1671;
 constexpr int kUnitTemperature = 13;
 constexpr int kUnitWhole = 0xD0;
 constexpr int kUnitOneDecimal = 0xD1;
@@ -29,8 +27,8 @@ bool IsJudgementTime(int32_t s) {
 }
 
 constexpr int kLimitIds[4] = {CSetAlarm::kCh1Hi, CSetAlarm::kCh1Lo, CSetAlarm::kCh2Hi, CSetAlarm::kCh2Lo};
-constexpr uint32_t kLimitCaptions[4] = {1559, 1560, 1563, 1564};
-constexpr uint32_t kLimitMessages[4] = {3150, 3151, 3152, 3153};
+constexpr uint32_t kLimitCaptions[4] = {IDS_CH1_HIGH, IDS_CH1_LOW, IDS_CH2_HIGH, IDS_CH2_LOW};
+constexpr uint32_t kLimitMessages[4] = {IDS_ERR_CH1_HIGH, IDS_ERR_CH1_LOW, IDS_ERR_CH2_HIGH, IDS_ERR_CH2_LOW};
 
 }  // namespace
 
@@ -38,8 +36,9 @@ CSetAlarm::CSetAlarm()
     : CMailFtpPage(GridPage(PAGE_ALARM, IDS_CAPTION_ALARM, 0x645014, UNSENT_ALARM, PageLeaveRule::CheckAndStore)) {}
 
 DropDownOptions CSetAlarm::JudgementTimeOptions() {
-    DropDownOptions o{{FormatArg(LoadResString(IDS_SEC), u"30"), 30}};
-    for (int32_t m : {1, 2, 5, 10, 15, 20, 30, 60}) o.push_back({FormatArg(LoadResString(IDS_MIN), NumberText(m)), m * 60});
+    DropDownOptions o{{FormatArg(LoadResString(IDS_FMT_SECONDS), u"30"), 30}};
+    for (int32_t m : {1, 2, 5, 10, 15, 20, 30, 60})
+        o.push_back({FormatArg(LoadResString(IDS_FMT_MINUTES), NumberText(m)), m * 60});
     return o;
 }
 
@@ -116,21 +115,29 @@ void CSetAlarm::StoreValues(DeviceParams& edit) const {
 
 void CSetAlarm::DefineItems() {
     const DropDownOptions onOff{{LoadResString(IDS_ON), 1}, {LoadResString(IDS_OFF), 0}};
-    AddItem(kMode, PageItemKind::DropDown, 1550, 10060).m_options = {
-        {LoadResString(IDS_OFF), -1}, {LoadResString(1690), 0}, {LoadResString(1691), 2}};
-    for (int id = kRecip1; id <= kRecip4; ++id) AddItem(id, PageItemKind::Text, 1551 + static_cast<uint32_t>(id - kRecip1), 10064);
-    AddItem(kSubject, PageItemKind::Text, 1555, 10065);
-    AddItem(kComment, PageItemKind::Text, 1556, 10066);
-    AddItem(kCh1On, PageItemKind::DropDown, 1558, 10068).m_options = onOff;
-    AddItem(kCh1Hi, PageItemKind::Text, 1559, 10061);
-    AddItem(kCh1Lo, PageItemKind::Text, 1560, 10062);
-    AddItem(kCh1Time, PageItemKind::DropDown, 1561, 10063).m_options = JudgementTimeOptions();
-    AddItem(kCh2On, PageItemKind::DropDown, 1562, 10068).m_options = onOff;
-    AddItem(kCh2Hi, PageItemKind::Text, 1563, 10061);
-    AddItem(kCh2Lo, PageItemKind::Text, 1564, 10062);
-    AddItem(kCh2Time, PageItemKind::DropDown, 1565, 10063).m_options = JudgementTimeOptions();
-    AddItem(kSensor, PageItemKind::DropDown, 1566, 10069).m_options = {
-        {LoadResString(IDS_OFF), 0}, {LoadResString(1693), 1}, {LoadResString(1694), 2}, {LoadResString(1695), 3}};
+    AddItem(kMode, PageItemKind::DropDown, IDS_ALARM_MODE, IDS_DESC_ALARM_MODE).m_options = {
+        {LoadResString(IDS_OFF), -1},
+        {LoadResString(IDS_ALARM_MAIL_AND_OUTPUT), 0},
+        {LoadResString(IDS_ALARM_OUTPUT_ONLY), 2}};
+    for (int id = kRecip1; id <= kRecip4; ++id)
+        AddItem(id, PageItemKind::Text, IDS_ALARM_TO1 + static_cast<uint32_t>(id - kRecip1), IDS_DESC_ALARM_TO);
+    AddItem(kSubject, PageItemKind::Text, IDS_ALARM_SUBJECT, IDS_DESC_ALARM_SUBJECT);
+    AddItem(kComment, PageItemKind::Text, IDS_ALARM_BODY, IDS_DESC_ALARM_BODY);
+    AddItem(kCh1On, PageItemKind::DropDown, IDS_CH1_ALARM, IDS_DESC_CH_ALARM).m_options = onOff;
+    AddItem(kCh1Hi, PageItemKind::Text, IDS_CH1_HIGH, IDS_DESC_HIGH);
+    AddItem(kCh1Lo, PageItemKind::Text, IDS_CH1_LOW, IDS_DESC_LOW);
+    AddItem(kCh1Time, PageItemKind::DropDown, IDS_CH1_JUDGE_TIME, IDS_DESC_JUDGE_TIME).m_options =
+        JudgementTimeOptions();
+    AddItem(kCh2On, PageItemKind::DropDown, IDS_CH2_ALARM, IDS_DESC_CH_ALARM).m_options = onOff;
+    AddItem(kCh2Hi, PageItemKind::Text, IDS_CH2_HIGH, IDS_DESC_HIGH);
+    AddItem(kCh2Lo, PageItemKind::Text, IDS_CH2_LOW, IDS_DESC_LOW);
+    AddItem(kCh2Time, PageItemKind::DropDown, IDS_CH2_JUDGE_TIME, IDS_DESC_JUDGE_TIME).m_options =
+        JudgementTimeOptions();
+    AddItem(kSensor, PageItemKind::DropDown, IDS_SENSOR_ALARM, IDS_DESC_SENSOR_ALARM).m_options = {
+        {LoadResString(IDS_OFF), 0},
+        {LoadResString(IDS_SENSOR_CH1), 1},
+        {LoadResString(IDS_SENSOR_CH2), 2},
+        {LoadResString(IDS_SENSOR_BOTH), 3}};
     for (size_t i = 0; i < 4; ++i) Item(kLimitIds[i])->m_strCaption = FormatArg(LoadResString(kLimitCaptions[i]), u"");
     LoadMailFtpFromDoc();
 }
@@ -234,7 +241,7 @@ uint32_t CSetAlarm::ValidateEntry(int id, const PageValue& entered, PageValue& s
         return 0;
     }
     if (id >= kRecip1 && id <= kComment) {
-        if (GetAnsiLength(text) > 64) return 3154 + static_cast<uint32_t>(id - kRecip1);
+        if (GetAnsiLength(text) > 64) return IDS_ERR_ALARM_TO1 + static_cast<uint32_t>(id - kRecip1);
         stored = text;
         return 0;
     }
@@ -301,7 +308,7 @@ int CSetAlarm::CheckAndStore(std::u16string& text) {
     if (result == PAGE_STORED) {
         if (enable && Int(kRoute) == 0 && Text(kRecip1).empty() && Text(kRecip2).empty() && Text(kRecip3).empty() &&
             Text(kRecip4).empty()) {
-            text = LoadResString(3251);
+            text = LoadResString(IDS_NO_DESTINATION);
             result = PAGE_INCOMPLETE;
         }
         std::u16string groupText;
@@ -329,7 +336,10 @@ int CSetAlarm::CheckAndStore(std::u16string& text) {
     }
     if (verdict != 0) {
         if (result != PAGE_STORED) return result;
-        if (m_pSite) m_pSite->PostShowMessage(verdict == -1 ? 3160 : verdict == -2 ? 3161 : 3162);
+        if (m_pSite)
+            m_pSite->PostShowMessage(verdict == -1   ? IDS_ERR_CH1_ALARM
+                                     : verdict == -2 ? IDS_ERR_CH2_ALARM
+                                                     : IDS_ERR_ALARM_RANGE);
         return PAGE_REFUSED;
     }
     if (result != PAGE_STORED) return result;

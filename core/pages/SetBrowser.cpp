@@ -4,14 +4,13 @@
 #include <string>
 
 #include "core/pages/SetGeneral.h"
+#include "platform/StringIds.h"
 #include "platform/StringTable.h"
 #include "core/util/AnsiText.h"
 #include "core/util/Validators.h"
 
 namespace {
 
-constexpr uint32_t IDS_TITLE = 1480, IDS_INTERVAL = 1482, IDS_TITLE_DESC = 9920, IDS_INTERVAL_DESC = 9922;
-constexpr uint32_t IDS_FMT_SECONDS = 1670, IDS_FMT_MINUTES = 1671, IDS_ERR_TITLE = 3120;
 constexpr int kTitleMaxBytes = 64;
 constexpr int32_t kDefaultInterval = 60;
 
@@ -54,14 +53,14 @@ void CSetBrowser::StoreValues(DeviceParams& edit) const {
 }
 
 void CSetBrowser::DefineItems() {
-    AddItem(kTitle, PageItemKind::Text, IDS_TITLE, IDS_TITLE_DESC);
-    AddItem(kInterval, PageItemKind::DropDown, IDS_INTERVAL, IDS_INTERVAL_DESC).m_options = m_intervalOptions;
+    AddItem(kTitle, PageItemKind::Text, IDS_WEB_TITLE, IDS_WEB_TITLE_DESC);
+    AddItem(kInterval, PageItemKind::DropDown, IDS_WEB_INTERVAL, IDS_WEB_INTERVAL_DESC).m_options = m_intervalOptions;
 }
 
 uint32_t CSetBrowser::ValidateEntry(int id, const PageValue& entered, PageValue& stored) const {
     if (id == kTitle) {
         const std::u16string text = PageValueText(entered);
-        if (GetAnsiLength(text) > kTitleMaxBytes) return IDS_ERR_TITLE;
+        if (GetAnsiLength(text) > kTitleMaxBytes) return IDS_ERR_WEB_TITLE;
         stored = text;
         return 0;
     }

@@ -6,6 +6,7 @@
 
 #include "core/comm/CommJob.h"
 #include "core/comm/CommWait.h"
+#include "platform/StringIds.h"
 #include "platform/StringTable.h"
 #include "core/store/SettingsExport.h"
 #include "core/util/AnsiText.h"
@@ -15,20 +16,6 @@ namespace {
 
 // DIFF has no item of its own; it follows the zone.
 constexpr int kDiff = 1;
-
-constexpr uint32_t IDS_ON = 1630;
-constexpr uint32_t IDS_OFF = 1631;
-constexpr uint32_t IDS_FORMAT_SAMPLE_FIRST = 1641;
-constexpr uint32_t IDS_DESC_ZONE = 10031;
-constexpr uint32_t IDS_DESC_DST = 10032;
-constexpr uint32_t IDS_DESC_FORMAT = 10033;
-constexpr uint32_t IDS_DESC_SYNC = 10034;
-constexpr uint32_t IDS_DESC_SNTP = 10035;
-constexpr uint32_t IDS_USB_BUSY = 3002;
-constexpr uint32_t IDS_LAN_BUSY = 3004;
-constexpr uint32_t IDS_COMM_DONE = 3008;
-constexpr uint32_t IDS_OTHER_DEVICE = 3084;
-constexpr uint32_t IDS_READ_FIRST = 3189;
 
 // The drop-down switches send "0" for off; anything else is on.
 int SwitchOf(const PageValue& v) {
@@ -114,7 +101,8 @@ void CSetCurTime::DefineItems() {
 
     AddItem(ITEM_DST, PageItemKind::DropDown, IDS_DAYLIGHT_SAVING, IDS_DESC_DST).m_options = OnOff();
     CPageItem& form = AddItem(ITEM_FORM, PageItemKind::DropDown, IDS_DATE_FORMAT, IDS_DESC_FORMAT);
-    for (int32_t i = 0; i < 6; ++i) form.m_options.push_back({LoadResString(IDS_FORMAT_SAMPLE_FIRST + static_cast<uint32_t>(i)), i});
+    for (int32_t i = 0; i < 6; ++i)
+        form.m_options.push_back({LoadResString(IDS_DATE_SAMPLE_0 + static_cast<uint32_t>(i)), i});
     AddItem(ITEM_SYNC, PageItemKind::DropDown, IDS_AUTO_CORRECT, IDS_DESC_SYNC).m_options = OnOff();
     AddItem(ITEM_SNTP, PageItemKind::Text, IDS_SNTP_SERVER, IDS_DESC_SNTP);
 }

@@ -13,6 +13,7 @@
 #include "core/pages/PageCaptions.h"
 #include "core/pages/SettingsPage.h"
 #include "core/tz/TimeZoneTable.h"
+#include "platform/StringIds.h"
 
 // What the clock page needs of the view beyond IPageSite. The view's page
 // site offers it too; without it the page sends without the progress box
@@ -51,12 +52,6 @@ struct ClockChoice {
     int hour = 0, minute = 0, second = 0;    // time picker (radio 1077)
 };
 
-inline constexpr uint32_t IDS_TIME_ZONE = 1531;
-inline constexpr uint32_t IDS_DAYLIGHT_SAVING = 1532;
-inline constexpr uint32_t IDS_DATE_FORMAT = 1533;
-inline constexpr uint32_t IDS_AUTO_CORRECT = 1534;
-inline constexpr uint32_t IDS_SNTP_SERVER = 1535;
-inline constexpr uint32_t IDS_SNTP_TOO_LONG = 3130;
 inline constexpr int IDT_FOLLOW_UP = 0x7002;
 
 class CSetCurTime : public CSettingsPageModel {

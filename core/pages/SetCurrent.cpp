@@ -1,14 +1,11 @@
 #include "core/pages/SetCurrent.h"
 
+#include "platform/StringIds.h"
 #include "platform/StringTable.h"
 #include "core/util/AnsiText.h"
 #include "core/util/Validators.h"
 
 namespace {
-
-constexpr uint32_t IDS_ON = 1630, IDS_OFF = 1631, IDS_FTP = 1632, IDS_MAIL = 1633;
-constexpr uint32_t IDS_NAME = 1634, IDS_NAME_TIME = 1635, IDS_TIME_NAME = 1638;
-constexpr uint32_t IDS_MIN = 1671, IDS_HOUR = 1672, IDS_HOURS = 1673;
 
 DropDownOptions OnOffOptions() { return {{LoadResString(IDS_ON), 1}, {LoadResString(IDS_OFF), 0}}; }
 
@@ -20,18 +17,22 @@ bool IsInterval(int32_t minutes) {
 
 // The pattern text of a list code: 1 and 4 name their pattern, any other "<name>".
 std::u16string PatternOfCode(int32_t code) {
-    return LoadResString(code == 1 ? IDS_NAME_TIME : code == 4 ? IDS_TIME_NAME : IDS_NAME);
+    return LoadResString(code == 1   ? IDS_FILE_NAME_NAME_TIME
+                         : code == 4 ? IDS_FILE_NAME_TIME_NAME
+                                     : IDS_FILE_NAME_NAME);
 }
 
 }  // namespace
 
 DropDownOptions CurrentFileNameOptions() {
-    return {{LoadResString(IDS_NAME), 0}, {LoadResString(IDS_NAME_TIME), 1}, {LoadResString(IDS_TIME_NAME), 4}};
+    return {{LoadResString(IDS_FILE_NAME_NAME), 0},
+            {LoadResString(IDS_FILE_NAME_NAME_TIME), 1},
+            {LoadResString(IDS_FILE_NAME_TIME_NAME), 4}};
 }
 
 int32_t CurrentFileNameCode(std::u16string_view pattern) {
-    if (pattern == LoadResString(IDS_NAME_TIME)) return 1;
-    if (pattern == LoadResString(IDS_TIME_NAME)) return 4;
+    if (pattern == LoadResString(IDS_FILE_NAME_NAME_TIME)) return 1;
+    if (pattern == LoadResString(IDS_FILE_NAME_TIME_NAME)) return 4;
     return 0;
 }
 
@@ -40,9 +41,9 @@ CSetCurrent::CSetCurrent()
 
 DropDownOptions CSetCurrent::IntervalOptions() {
     DropDownOptions o;
-    for (int32_t m : {1, 5, 10, 20, 30}) o.push_back({FormatArg(LoadResString(IDS_MIN), NumberText(m)), m});
-    o.push_back({FormatArg(LoadResString(IDS_HOUR), u"1"), 60});
-    for (int32_t h : {2, 4, 6, 12, 24}) o.push_back({FormatArg(LoadResString(IDS_HOURS), NumberText(h)), h * 60});
+    for (int32_t m : {1, 5, 10, 20, 30}) o.push_back({FormatArg(LoadResString(IDS_FMT_MINUTES), NumberText(m)), m});
+    o.push_back({FormatArg(LoadResString(IDS_FMT_HOUR), u"1"), 60});
+    for (int32_t h : {2, 4, 6, 12, 24}) o.push_back({FormatArg(LoadResString(IDS_FMT_HOURS), NumberText(h)), h * 60});
     return o;
 }
 
@@ -50,9 +51,10 @@ void CSetCurrent::LoadValues(const DeviceParams& edit, const DeviceParams& recv)
     const auto& c = edit.CURP;
     auto bit = [](int32_t v) { return v == 0 || v == 1 ? v : 0; };
     auto pattern = [](const std::u16string& p) {
-        return p == LoadResString(IDS_NAME) || p == LoadResString(IDS_NAME_TIME) || p == LoadResString(IDS_TIME_NAME)
+        return p == LoadResString(IDS_FILE_NAME_NAME) || p == LoadResString(IDS_FILE_NAME_NAME_TIME) ||
+                       p == LoadResString(IDS_FILE_NAME_TIME_NAME)
                    ? p
-                   : LoadResString(IDS_NAME);
+                   : LoadResString(IDS_FILE_NAME_NAME);
     };
     SetCurrent(kOn, bit(c.ENABLE));
     SetCurrent(kInterval, IsInterval(c.INT) ? c.INT : 60);
@@ -80,16 +82,17 @@ void CSetCurrent::StoreValues(DeviceParams& edit) const {
 }
 
 void CSetCurrent::DefineItems() {
-    AddItem(kOn, PageItemKind::DropDown, 1540, 10040).m_options = OnOffOptions();
-    AddItem(kInterval, PageItemKind::DropDown, 1541, 10041).m_options = IntervalOptions();
-    AddItem(kSendType, PageItemKind::DropDown, 1542, 10042).m_options = {{LoadResString(IDS_MAIL), 0},
-                                                                          {LoadResString(IDS_FTP), 1}};
-    AddItem(kFtpFile, PageItemKind::DropDown, 1543, 10043).m_options = CurrentFileNameOptions();
-    AddItem(kFtpDest, PageItemKind::Text, 1544, 10044);
-    AddItem(kMailAddr, PageItemKind::Text, 1545, 10045);
-    AddItem(kMailSubject, PageItemKind::Text, 1546, 10046);
-    AddItem(kMailAttachOn, PageItemKind::DropDown, 1547, 10047).m_options = OnOffOptions();
-    AddItem(kMailAttach, PageItemKind::DropDown, 1548, 10048).m_options = CurrentFileNameOptions();
+    AddItem(kOn, PageItemKind::DropDown, IDS_CUR_SEND_ON, IDS_DESC_CUR_SEND_ON).m_options = OnOffOptions();
+    AddItem(kInterval, PageItemKind::DropDown, IDS_CUR_INTERVAL, IDS_DESC_CUR_INTERVAL).m_options = IntervalOptions();
+    AddItem(kSendType, PageItemKind::DropDown, IDS_SEND_METHOD, IDS_DESC_CUR_METHOD).m_options = {
+        {LoadResString(IDS_MAIL), 0}, {LoadResString(IDS_FTP), 1}};
+    AddItem(kFtpFile, PageItemKind::DropDown, IDS_FILE_NAME, IDS_DESC_CUR_FILE_NAME).m_options =
+        CurrentFileNameOptions();
+    AddItem(kFtpDest, PageItemKind::Text, IDS_FOLDER, IDS_DESC_CUR_FOLDER);
+    AddItem(kMailAddr, PageItemKind::Text, IDS_TO, IDS_DESC_CUR_TO);
+    AddItem(kMailSubject, PageItemKind::Text, IDS_SUBJECT, IDS_DESC_CUR_SUBJECT);
+    AddItem(kMailAttachOn, PageItemKind::DropDown, IDS_ATTACH_ON, IDS_DESC_CUR_ATTACH_ON).m_options = OnOffOptions();
+    AddItem(kMailAttach, PageItemKind::DropDown, IDS_ATTACH, IDS_DESC_CUR_ATTACH).m_options = CurrentFileNameOptions();
     LoadMailFtpFromDoc();
 }
 
@@ -136,10 +139,10 @@ uint32_t CSetCurrent::ValidateEntry(int id, const PageValue& entered, PageValue&
     const std::u16string* text = std::get_if<std::u16string>(&entered);
     const std::u16string value = text ? *text : std::u16string();
     if (id == kFtpDest) {
-        if (GetAnsiLength(value) > 192) return 3140;
-        if (!IsIdText(value)) return 3143;
+        if (GetAnsiLength(value) > 192) return IDS_ERR_CUR_FOLDER;
+        if (!IsIdText(value)) return IDS_ERR_FOLDER_CHARS;
     } else if (GetAnsiLength(value) > 64) {
-        return id == kMailAddr ? 3141 : 3142;
+        return id == kMailAddr ? IDS_ERR_CUR_TO : IDS_ERR_CUR_SUBJECT;
     }
     stored = value;
     return 0;
@@ -172,7 +175,7 @@ int CSetCurrent::CheckAndStore(std::u16string& text) {
         if (Mark(t) == -1) return PAGE_INVALID_ITEM;
     int result = PAGE_STORED;
     if (Int(kOn) == 1 && Int(kSendType) == 0 && Text(kMailAddr).empty()) {
-        text = LoadResString(3251);
+        text = LoadResString(IDS_NO_DESTINATION);
         result = PAGE_INCOMPLETE;
     }
     std::u16string groupText;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/pages/SetCurTime.h"
+#include "platform/StringIds.h"
 #include "platform/StringTable.h"
 #include "core/util/DateFormats.h"
 #include "core/util/ScheduleCode.h"
@@ -12,34 +13,95 @@
 namespace {
 
 // Group captions.
-constexpr uint32_t G_DEVICE = 1400, G_NETWORK = 1401, G_BROWSER = 1402, G_CLOCK = 1403, G_CURRENT = 1404,
-                   G_ALARM = 1405, G_SENDREC = 1406, G_RECORD = 1407, G_MAIL = 1410, G_FTP = 1411, G_OTHER = 1412;
+constexpr uint32_t G_DEVICE = IDS_CAPTION_GENERAL, G_NETWORK = IDS_CAPTION_NETWORK, G_BROWSER = IDS_CAPTION_BROWSER,
+                   G_CLOCK = IDS_CAPTION_CURTIME, G_CURRENT = IDS_CAPTION_CURRENT, G_ALARM = IDS_CAPTION_ALARM,
+                   G_SENDREC = IDS_CAPTION_SENDRECDATA, G_RECORD = IDS_CAPTION_RECORDING, G_MAIL = IDS_GROUP_MAIL,
+                   G_FTP = IDS_GROUP_FTP, G_OTHER = IDS_GROUP_OTHER;
 
 // Rows, by their caption's string id.
 enum Row : int {
-    R_NAME = 1450, R_DESC = 1451, R_CH1 = 1452, R_CH2 = 1453, R_LOCK = 1455, R_LCD = 1456,
-    R_DHCP = 1510, R_IP = 1511, R_MASK = 1512, R_GW = 1513, R_DNS1 = 1514, R_DNS2 = 1515, R_SOCPT = 1516,
-    R_HTTPPT = 1517, R_WCH = 1520, R_SSID = 1521, R_SEC = 1522,
-    R_TITLE = 1480, R_WEBINT = 1482,
-    R_SMTPSV = 1590, R_SMTPPT = 1591, R_FROM = 1592, R_MAILENC = 1593, R_AUTH = 1594, R_AUTHID = 1595,
-    R_BEFORE = 1596, R_POPID = 1597, R_POPSV = 1598, R_DESCF = 1599,
-    R_FTPSV = 1600, R_FTPID = 1601, R_FTPPT = 1602, R_FTPENC = 1603, R_PASV = 1604,
-    R_CUR_ON = 1540, R_CUR_INT = 1541, R_CUR_ROUTE = 1542, R_CUR_FNAME = 1543, R_CUR_DIR = 1544, R_CUR_TO = 1545,
-    R_CUR_SBJ = 1546, R_CUR_BIND = 1547, R_CUR_ATTACH = 1548,
-    R_ALM_ON = 1550, R_ALM_TO1 = 1551, R_ALM_TO4 = 1554, R_ALM_SBJ = 1555, R_ALM_BODY = 1556, R_CH1_ON = 1558,
-    R_HI1 = 1559, R_LO1 = 1560, R_TM1 = 1561, R_CH2_ON = 1562, R_HI2 = 1563, R_LO2 = 1564, R_TM2 = 1565,
-    R_SENSOR = 1566,
-    R_SUC_ON = 1570, R_SUC_EVT1 = 1571, R_SUC_EVT8 = 1578, R_SUC_ROUTE = 1579, R_SUC_FNAME = 1580, R_SUC_DIR = 1581,
-    R_SUC_TO = 1582, R_SUC_SBJ = 1583, R_SUC_ATTACH = 1584, R_SUC_INTERVAL = 1586,
-    R_ZONE = 1531, R_DST = 1532, R_FORM = 1533, R_SYNC = 1534, R_SNTP = 1535,
-    R_RECINT = 1610, R_TEMP = 1611, R_ADJ1 = 1612, R_ADJ2 = 1613,
-    R_FWV = 1464, R_NETV = 1465, R_MAC = 1466, R_SER = 1467, R_LOG = 1468,
+    R_NAME = IDS_DEVICE_NAME,
+    R_DESC = IDS_DEVICE_DESC,
+    R_CH1 = IDS_CH1_NAME,
+    R_CH2 = IDS_CH2_NAME,
+    R_LOCK = IDS_BUTTON_LOCK,
+    R_LCD = IDS_LCD_MODE,
+    R_DHCP = IDS_DHCP,
+    R_IP = IDS_IP,
+    R_MASK = IDS_MASK,
+    R_GW = IDS_GW,
+    R_DNS1 = IDS_DNS1,
+    R_DNS2 = IDS_DNS2,
+    R_SOCPT = IDS_TCPPORT,
+    R_HTTPPT = IDS_HTTPPORT,
+    R_WCH = IDS_CHANNEL,
+    R_SSID = IDS_SSID,
+    R_SEC = IDS_SECURITY,
+    R_TITLE = IDS_WEB_TITLE,
+    R_WEBINT = IDS_WEB_INTERVAL,
+    R_SMTPSV = IDS_SMTP_SERVER,
+    R_SMTPPT = IDS_SMTP_PORT,
+    R_FROM = IDS_FROM,
+    R_MAILENC = IDS_MAIL_ENCODE,
+    R_AUTH = IDS_SMTP_AUTH,
+    R_AUTHID = IDS_AUTH_ID,
+    R_BEFORE = IDS_POP_BEFORE,
+    R_POPID = IDS_POP_ID,
+    R_POPSV = IDS_POP_SERVER,
+    R_DESCF = IDS_SENDER_NAME,
+    R_FTPSV = IDS_FTP_SERVER,
+    R_FTPID = IDS_FTP_ID,
+    R_FTPPT = IDS_FTP_PORT,
+    R_FTPENC = IDS_FTP_ENCODE,
+    R_PASV = IDS_PASV,
+    R_CUR_ON = IDS_CUR_SEND_ON,
+    R_CUR_INT = IDS_CUR_INTERVAL,
+    R_CUR_ROUTE = IDS_SEND_METHOD,
+    R_CUR_FNAME = IDS_FILE_NAME,
+    R_CUR_DIR = IDS_FOLDER,
+    R_CUR_TO = IDS_TO,
+    R_CUR_SBJ = IDS_SUBJECT,
+    R_CUR_BIND = IDS_ATTACH_ON,
+    R_CUR_ATTACH = IDS_ATTACH,
+    R_ALM_ON = IDS_ALARM_MODE,
+    R_ALM_TO1 = IDS_ALARM_TO1,
+    R_ALM_TO4 = IDS_ALARM_TO4,
+    R_ALM_SBJ = IDS_ALARM_SUBJECT,
+    R_ALM_BODY = IDS_ALARM_BODY,
+    R_CH1_ON = IDS_CH1_ALARM,
+    R_HI1 = IDS_CH1_HIGH,
+    R_LO1 = IDS_CH1_LOW,
+    R_TM1 = IDS_CH1_JUDGE_TIME,
+    R_CH2_ON = IDS_CH2_ALARM,
+    R_HI2 = IDS_CH2_HIGH,
+    R_LO2 = IDS_CH2_LOW,
+    R_TM2 = IDS_CH2_JUDGE_TIME,
+    R_SENSOR = IDS_SENSOR_ALARM,
+    R_SUC_ON = IDS_REC_SEND_ON,
+    R_SUC_EVT1 = IDS_SEND_TIME1,
+    R_SUC_EVT8 = IDS_SEND_TIME8,
+    R_SUC_ROUTE = IDS_REC_METHOD,
+    R_SUC_FNAME = IDS_REC_FILE_NAME,
+    R_SUC_DIR = IDS_REC_FOLDER,
+    R_SUC_TO = IDS_REC_TO,
+    R_SUC_SBJ = IDS_REC_SUBJECT,
+    R_SUC_ATTACH = IDS_REC_ATTACH,
+    R_SUC_INTERVAL = IDS_REC_SEND_INTERVAL,
+    R_ZONE = IDS_TIME_ZONE,
+    R_DST = IDS_DAYLIGHT_SAVING,
+    R_FORM = IDS_DATE_FORMAT,
+    R_SYNC = IDS_AUTO_CORRECT,
+    R_SNTP = IDS_SNTP_SERVER,
+    R_RECINT = IDS_RECORD_INTERVAL,
+    R_TEMP = IDS_TEMP_UNIT,
+    R_ADJ1 = IDS_CH1_ADJUST,
+    R_ADJ2 = IDS_CH2_ADJUST,
+    R_FWV = IDS_VERSION,
+    R_NETV = IDS_NET_MODULE,
+    R_MAC = IDS_MAC_ADDRESS,
+    R_SER = IDS_SERIAL_NUMBER,
+    R_LOG = IDS_LOGGER_VERSION,
 };
-
-constexpr uint32_t IDS_ON = 1630, IDS_OFF = 1631, IDS_FTP = 1632, IDS_MAIL = 1633;
-constexpr uint32_t IDS_SEC = 1670, IDS_MIN = 1671, IDS_HOUR = 1672, IDS_HOURS = 1673;
-constexpr uint32_t IDS_DEG_C = 2000, IDS_DEG_F = 2001, IDS_PERCENT = 2002;
-constexpr uint32_t IDS_CONVERTED = 1682;
 
 std::u16string S(uint32_t id) { return LoadResString(id); }
 std::u16string OnOff(int32_t v) { return S(v != 0 ? IDS_ON : IDS_OFF); }
@@ -67,7 +129,9 @@ std::u16string Fixed(const char* fmt, double v) {
 }
 
 // Seconds as "%d sec." below a minute, else whole minutes.
-std::u16string SecondsText(int32_t s) { return s < 60 ? FormatNum(IDS_SEC, s) : FormatNum(IDS_MIN, s / 60); }
+std::u16string SecondsText(int32_t s) {
+    return s < 60 ? FormatNum(IDS_FMT_SECONDS, s) : FormatNum(IDS_FMT_MINUTES, s / 60);
+}
 
 std::u16string AdjustText(int32_t a, int32_t b) {
     return Fixed("%.3fx", a / 1000.0) + Fixed(b < 0 ? "%.3f" : "+%.3f", b / 1000.0);
@@ -96,12 +160,15 @@ const std::vector<CSetDspList::Group>& CSetDspList::Groups() {
         {G_BROWSER, {R_TITLE, R_WEBINT}},
         {G_MAIL, {R_SMTPSV, R_SMTPPT, R_DESCF, R_FROM, R_MAILENC, R_AUTH, R_AUTHID, R_BEFORE, R_POPSV, R_POPID}},
         {G_FTP, {R_FTPSV, R_FTPID, R_FTPPT, R_FTPENC, R_PASV}},
-        {G_CURRENT, {R_CUR_ON, R_CUR_INT, R_CUR_ROUTE, R_CUR_FNAME, R_CUR_DIR, R_CUR_TO, R_CUR_SBJ, R_CUR_BIND,
-                     R_CUR_ATTACH}},
-        {G_ALARM, {R_ALM_ON, 1551, 1552, 1553, 1554, R_ALM_SBJ, R_ALM_BODY, R_CH1_ON, R_HI1, R_LO1, R_TM1, R_CH2_ON,
-                   R_HI2, R_LO2, R_TM2, R_SENSOR}},
-        {G_SENDREC, {R_SUC_ON, R_SUC_INTERVAL, 1571, 1572, 1573, 1574, 1575, 1576, 1577, 1578, R_SUC_ROUTE,
-                     R_SUC_FNAME, R_SUC_DIR, R_SUC_TO, R_SUC_SBJ, R_SUC_ATTACH}},
+        {G_CURRENT,
+         {R_CUR_ON, R_CUR_INT, R_CUR_ROUTE, R_CUR_FNAME, R_CUR_DIR, R_CUR_TO, R_CUR_SBJ, R_CUR_BIND, R_CUR_ATTACH}},
+        {G_ALARM,
+         {R_ALM_ON, IDS_ALARM_TO1, IDS_ALARM_TO2, IDS_ALARM_TO3, IDS_ALARM_TO4, R_ALM_SBJ, R_ALM_BODY, R_CH1_ON, R_HI1,
+          R_LO1, R_TM1, R_CH2_ON, R_HI2, R_LO2, R_TM2, R_SENSOR}},
+        {G_SENDREC,
+         {R_SUC_ON, R_SUC_INTERVAL, IDS_SEND_TIME1, IDS_SEND_TIME2, IDS_SEND_TIME3, IDS_SEND_TIME4, IDS_SEND_TIME5,
+          IDS_SEND_TIME6, IDS_SEND_TIME7, IDS_SEND_TIME8, R_SUC_ROUTE, R_SUC_FNAME, R_SUC_DIR, R_SUC_TO, R_SUC_SBJ,
+          R_SUC_ATTACH}},
         {G_CLOCK, {R_ZONE, R_DST, R_FORM, R_SYNC, R_SNTP}},
         {G_RECORD, {R_RECINT, R_TEMP, R_ADJ1, R_ADJ2}},
         {G_OTHER, {R_FWV, R_NETV, R_LOG, R_SER, R_MAC}},
@@ -141,9 +208,9 @@ void CSetDspList::LoadMain(const DeviceParams& p) {
     Text(R_CH1, p.UINF.CH1);
     Text(R_CH2, p.UINF.CH2);
     switch (p.DISP.MODE) {
-    case 3: Text(R_LCD, S(1674)); break;
-    case 1: Text(R_LCD, S(1675)); break;
-    case 2: Text(R_LCD, S(1676)); break;
+    case 3: Text(R_LCD, S(IDS_LCD_ALTERNATE)); break;
+    case 1: Text(R_LCD, S(IDS_LCD_CH1)); break;
+    case 2: Text(R_LCD, S(IDS_LCD_CH2)); break;
     default: Text(R_LCD, {}); break;
     }
     Text(R_LOCK, OnOff(p.BLOC.POW));
@@ -157,16 +224,16 @@ void CSetDspList::LoadMain(const DeviceParams& p) {
     Text(R_SOCPT, Num(p.NSRV.SOCPT));
     Text(R_HTTPPT, Num(p.NSRV.HTTPPT));
     if (p.WLAN.CH == 0)
-        Text(R_WCH, S(1657));
+        Text(R_WCH, S(IDS_CHANNEL_AUTO));
     else
         Text(R_WCH, Num(p.WLAN.CH));
     Text(R_SSID, p.WLAN.SSID);
     switch (p.WLAN.SEC) {
-    case 1: Text(R_SEC, S(1680)); break;
-    case 2: Text(R_SEC, S(1681)); break;
-    case 3: Text(R_SEC, S(1655)); break;
-    case 4: Text(R_SEC, S(1656)); break;
-    default: Text(R_SEC, S(1650)); break;
+    case 1: Text(R_SEC, S(IDS_SEC_WEP64)); break;
+    case 2: Text(R_SEC, S(IDS_SEC_WEP128)); break;
+    case 3: Text(R_SEC, S(IDS_SEC_WPA_TKIP)); break;
+    case 4: Text(R_SEC, S(IDS_SEC_WPA2_AES)); break;
+    default: Text(R_SEC, S(IDS_SEC_NONE)); break;
     }
 
     Text(R_TITLE, p.WEBP.TITLE);
@@ -187,16 +254,18 @@ void CSetDspList::LoadMain(const DeviceParams& p) {
     Text(R_PASV, OnOff(p.NSRV.PASV));
     // Only variant 5 offers a choice of encodings; otherwise the texts stay.
     if (p.m_nVariant == 5) {
-        if (p.ENCD.MAIL == 0) Text(R_MAILENC, S(2151));
-        if (p.ENCD.MAIL == 1) Text(R_MAILENC, S(2152));
-        if (p.ENCD.FTP == 0) Text(R_FTPENC, S(2150));
-        if (p.ENCD.FTP == 1) Text(R_FTPENC, S(2152));
-        if (p.ENCD.FTP == 2) Text(R_FTPENC, S(2154));
+        if (p.ENCD.MAIL == 0) Text(R_MAILENC, S(IDS_ENC_ISO2022JP));
+        if (p.ENCD.MAIL == 1) Text(R_MAILENC, S(IDS_ENC_UTF8));
+        if (p.ENCD.FTP == 0) Text(R_FTPENC, S(IDS_ENC_NONE));
+        if (p.ENCD.FTP == 1) Text(R_FTPENC, S(IDS_ENC_UTF8));
+        if (p.ENCD.FTP == 2) Text(R_FTPENC, S(IDS_ENC_EUCJP));
     }
 
     Text(R_CUR_ON, OnOff(p.CURP.ENABLE));
     const int32_t ci = p.CURP.INT;
-    Text(R_CUR_INT, ci < 60 ? FormatNum(IDS_MIN, ci) : ci == 60 ? FormatNum(IDS_HOUR, 1) : FormatNum(IDS_HOURS, ci / 60));
+    Text(R_CUR_INT, ci < 60    ? FormatNum(IDS_FMT_MINUTES, ci)
+                    : ci == 60 ? FormatNum(IDS_FMT_HOUR, 1)
+                               : FormatNum(IDS_FMT_HOURS, ci / 60));
     Text(R_CUR_ROUTE, S(p.CURP.ROUTE == 0 ? IDS_MAIL : IDS_FTP));
     Text(R_CUR_FNAME, p.CURP.FNAME);
     Text(R_CUR_DIR, p.CURP.DIR);
@@ -206,11 +275,11 @@ void CSetDspList::LoadMain(const DeviceParams& p) {
     Text(R_CUR_ATTACH, p.CURP.ATTACH);
 
     const auto& w = p.WARP;
-    Text(R_ALM_ON, w.ENABLE == 0 ? S(IDS_OFF) : S(w.ROUTE == 0 ? 1690 : 1691));
-    Text(1551, w.TO1);
-    Text(1552, w.TO2);
-    Text(1553, w.TO3);
-    Text(1554, w.TO4);
+    Text(R_ALM_ON, w.ENABLE == 0 ? S(IDS_OFF) : S(w.ROUTE == 0 ? IDS_ALARM_MAIL_AND_OUTPUT : IDS_ALARM_OUTPUT_ONLY));
+    Text(IDS_ALARM_TO1, w.TO1);
+    Text(IDS_ALARM_TO2, w.TO2);
+    Text(IDS_ALARM_TO3, w.TO3);
+    Text(IDS_ALARM_TO4, w.TO4);
     Text(R_ALM_SBJ, w.SBJ);
     Text(R_ALM_BODY, w.BODY);
     Text(R_CH1_ON, OnOff(w.CHEN & 0x3));
@@ -218,7 +287,7 @@ void CSetDspList::LoadMain(const DeviceParams& p) {
     Text(R_TM1, SecondsText(w.TM1));
     Text(R_TM2, SecondsText(w.TM2));
     const bool s1 = (w.CHEN & 0x10) != 0, s2 = (w.CHEN & 0x20) != 0;
-    Text(R_SENSOR, s1 && s2 ? S(1695) : s1 ? S(1693) : s2 ? S(1694) : S(IDS_OFF));
+    Text(R_SENSOR, s1 && s2 ? S(IDS_SENSOR_BOTH) : s1 ? S(IDS_SENSOR_CH1) : s2 ? S(IDS_SENSOR_CH2) : S(IDS_OFF));
     if (w.ENABLE != 0) {
         const bool fahrenheit = p.m_nVariant != 5 && p.DISP.TEMP == 1;
         auto temperature = [&](int32_t r) -> std::u16string {
@@ -340,7 +409,7 @@ void CSetDspList::UpdateItems() {
     // Alarm.
     {
         const bool enabled = !is(R_ALM_ON, off);
-        const bool byMail = is(R_ALM_ON, S(1690));
+        const bool byMail = is(R_ALM_ON, S(IDS_ALARM_MAIL_AND_OUTPUT));
         for (int id = R_ALM_TO1; id <= R_ALM_TO4; ++id) show(id, enabled && byMail);
         show(R_ALM_SBJ, enabled && byMail);
         show(R_ALM_BODY, enabled && byMail);
@@ -377,8 +446,8 @@ void CSetDspList::UpdateItems() {
     }
 
     // Recording.
-    show(R_ADJ1, !(m_nAdj[0] == 1000 && m_nAdj[1] == 0));
-    show(R_ADJ2, !(m_nAdj[2] == 1000 && m_nAdj[3] == 0));
+    show(R_ADJ1, !(m_nAdj[0] == IDS_APP_TITLE && m_nAdj[1] == 0));
+    show(R_ADJ2, !(m_nAdj[2] == IDS_APP_TITLE && m_nAdj[3] == 0));
     const bool fahrenheit = m_nTempUnit == 1;
     auto adjName = [&](int id, bool converted) {
         if (CPageItem* item = Item(id))

@@ -1,18 +1,11 @@
 #include "core/pages/SetGeneral.h"
 
+#include "platform/StringIds.h"
 #include "platform/StringTable.h"
 #include "core/util/AnsiText.h"
 #include "core/util/Validators.h"
 
 namespace {
-
-constexpr uint32_t IDS_NAME = 1450, IDS_DESC = 1451, IDS_CH1 = 1452, IDS_CH2 = 1453, IDS_PASSWORD = 1454,
-                   IDS_LOCK = 1455, IDS_LCD = 1456;
-constexpr uint32_t IDS_NAME_DESC = 9900, IDS_DESC_DESC = 9901, IDS_CH_DESC = 9902, IDS_PASSWORD_DESC = 9903,
-                   IDS_LOCK_DESC = 9904, IDS_LCD_DESC = 9908;
-constexpr uint32_t IDS_LCD_ALTERNATE = 1674, IDS_LCD_CH1 = 1675, IDS_LCD_CH2 = 1676;
-constexpr uint32_t IDS_ERR_NAME = 3100, IDS_ERR_DESC = 3101, IDS_ERR_CHNAME = 3102, IDS_ERR_PW_LENGTH = 3103,
-                   IDS_ERR_PW_CHARS = 3104, IDS_ERR_NAME_CHARS = 3108;
 
 constexpr int kNameBytes = 32, kDescBytes = 64, kChNameBytes = 32, kPwMinBytes = 6, kPwMaxBytes = 64;
 
@@ -53,16 +46,16 @@ void CSetGeneral::StoreValues(DeviceParams& edit) const {
 }
 
 void CSetGeneral::DefineItems() {
-    AddItem(kName, PageItemKind::Text, IDS_NAME, IDS_NAME_DESC);
-    AddItem(kDesc, PageItemKind::Text, IDS_DESC, IDS_DESC_DESC);
-    AddItem(kCh1, PageItemKind::Text, IDS_CH1, IDS_CH_DESC);
-    AddItem(kCh2, PageItemKind::Text, IDS_CH2, IDS_CH_DESC);
-    CPageItem& pw = AddItem(kPassword, PageItemKind::Password, IDS_PASSWORD, IDS_PASSWORD_DESC);
+    AddItem(kName, PageItemKind::Text, IDS_DEVICE_NAME, IDS_NAME_DESC);
+    AddItem(kDesc, PageItemKind::Text, IDS_DEVICE_DESC, IDS_DESC_DESC);
+    AddItem(kCh1, PageItemKind::Text, IDS_CH1_NAME, IDS_CH_DESC);
+    AddItem(kCh2, PageItemKind::Text, IDS_CH2_NAME, IDS_CH_DESC);
+    CPageItem& pw = AddItem(kPassword, PageItemKind::Password, IDS_LAN_PASSWORD, IDS_PASSWORD_DESC);
     // The password cannot be changed over the link it protects.
     if (m_nTransport == kTransportLan) pw.m_nAvailability = -1;
-    CPageItem& lcd = AddItem(kLcd, PageItemKind::DropDown, IDS_LCD, IDS_LCD_DESC);
+    CPageItem& lcd = AddItem(kLcd, PageItemKind::DropDown, IDS_LCD_MODE, IDS_LCD_DESC);
     lcd.m_options = {{LoadResString(IDS_LCD_ALTERNATE), 3}, {LoadResString(IDS_LCD_CH1), 1}, {LoadResString(IDS_LCD_CH2), 2}};
-    CPageItem& lock = AddItem(kLock, PageItemKind::DropDown, IDS_LOCK, IDS_LOCK_DESC);
+    CPageItem& lock = AddItem(kLock, PageItemKind::DropDown, IDS_BUTTON_LOCK, IDS_LOCK_DESC);
     lock.m_options = {{u"ON", 1}, {u"OFF", 0}};
 }
 

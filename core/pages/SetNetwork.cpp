@@ -2,22 +2,13 @@
 
 #include <array>
 
+#include "platform/StringIds.h"
 #include "platform/StringTable.h"
 #include "core/pages/SetGeneral.h"
 #include "core/util/AnsiText.h"
 #include "core/util/Validators.h"
 
 namespace {
-
-constexpr uint32_t IDS_DHCP = 1510, IDS_IP = 1511, IDS_MASK = 1512, IDS_GW = 1513, IDS_DNS1 = 1514, IDS_DNS2 = 1515,
-                   IDS_TCPPORT = 1516, IDS_HTTPPORT = 1517, IDS_CHANNEL = 1520, IDS_SSID = 1521,
-                   IDS_SECURITY = 1522, IDS_WEPKEY = 1523, IDS_PSK = 1524;
-constexpr uint32_t IDS_SEC_NONE = 1650, IDS_SEC_WEP128_HEX = 1651, IDS_SEC_WEP128_TEXT = 1652,
-                   IDS_SEC_WEP64_HEX = 1653, IDS_SEC_WEP64_TEXT = 1654, IDS_SEC_WPA_TKIP = 1655,
-                   IDS_SEC_WPA2_AES = 1656, IDS_CHANNEL_AUTO = 1657, IDS_SEC_WEP64 = 1680, IDS_SEC_WEP128 = 1681;
-constexpr uint32_t IDS_ERR_TCP_NUMBER = 3110, IDS_ERR_TCP_RANGE = 3111, IDS_ERR_HTTP_NUMBER = 3112,
-                   IDS_ERR_HTTP_RANGE = 3113, IDS_ERR_SSID = 3114, IDS_ERR_WEP = 3115, IDS_ERR_PSK = 3116,
-                   IDS_ERR_ADDRESS = 3117;
 
 constexpr int kSsidMaxBytes = 32;
 constexpr char16_t kNoAddress[] = u"0.0.0.0";
@@ -197,15 +188,15 @@ void CSetNetwork::StoreValues(DeviceParams& edit) const {
 }
 
 void CSetNetwork::DefineItems() {
-    AddItem(kDhcp, PageItemKind::DropDown, IDS_DHCP, 10010).m_options = {{u"ON", 1}, {u"OFF", 0}};
-    AddItem(kIp, PageItemKind::Text, IDS_IP, 10011);
-    AddItem(kMask, PageItemKind::Text, IDS_MASK, 10012);
-    AddItem(kGw, PageItemKind::Text, IDS_GW, 10013);
-    AddItem(kDns1, PageItemKind::Text, IDS_DNS1, 10014);
-    AddItem(kDns2, PageItemKind::Text, IDS_DNS2, 10015);
-    AddItem(kTcpPort, PageItemKind::Int, IDS_TCPPORT, 10016);
-    AddItem(kHttpPort, PageItemKind::Int, IDS_HTTPPORT, 10017);
-    CPageItem& channel = AddItem(kChannel, PageItemKind::DropDown, IDS_CHANNEL, 10018);
+    AddItem(kDhcp, PageItemKind::DropDown, IDS_DHCP, IDS_DESC_DHCP).m_options = {{u"ON", 1}, {u"OFF", 0}};
+    AddItem(kIp, PageItemKind::Text, IDS_IP, IDS_DESC_IP);
+    AddItem(kMask, PageItemKind::Text, IDS_MASK, IDS_DESC_MASK);
+    AddItem(kGw, PageItemKind::Text, IDS_GW, IDS_DESC_GW);
+    AddItem(kDns1, PageItemKind::Text, IDS_DNS1, IDS_DESC_DNS1);
+    AddItem(kDns2, PageItemKind::Text, IDS_DNS2, IDS_DESC_DNS2);
+    AddItem(kTcpPort, PageItemKind::Int, IDS_TCPPORT, IDS_DESC_TCPPORT);
+    AddItem(kHttpPort, PageItemKind::Int, IDS_HTTPPORT, IDS_DESC_HTTPPORT);
+    CPageItem& channel = AddItem(kChannel, PageItemKind::DropDown, IDS_CHANNEL, IDS_DESC_CHANNEL);
     channel.m_options.push_back({LoadResString(IDS_CHANNEL_AUTO), 0});
     // Variants 4 and 5 are sold where channels 12 and 13 are allowed.
     const int32_t last = m_nVariant == 4 || m_nVariant == 5 ? 13 : 11;
@@ -213,15 +204,15 @@ void CSetNetwork::DefineItems() {
         const std::string n = std::to_string(ch);
         channel.m_options.push_back({std::u16string(n.begin(), n.end()), ch});
     }
-    AddItem(kSsid, PageItemKind::Text, IDS_SSID, 10019);
+    AddItem(kSsid, PageItemKind::Text, IDS_SSID, IDS_DESC_SSID);
     // The mode's value is its text; the options' numbers only order the list.
-    CPageItem& security = AddItem(kSecurity, PageItemKind::Text, IDS_SECURITY, 10020);
+    CPageItem& security = AddItem(kSecurity, PageItemKind::Text, IDS_SECURITY, IDS_DESC_SECURITY);
     int32_t order = 0;
     for (uint32_t id : {IDS_SEC_NONE, IDS_SEC_WEP64_TEXT, IDS_SEC_WEP64_HEX, IDS_SEC_WEP128_TEXT, IDS_SEC_WEP128_HEX,
                         IDS_SEC_WPA_TKIP, IDS_SEC_WPA2_AES})
         security.m_options.push_back({LoadResString(id), order++});
-    AddItem(kWepKey, PageItemKind::Password, IDS_WEPKEY, 10021);
-    AddItem(kPsk, PageItemKind::Password, IDS_PSK, 10022);
+    AddItem(kWepKey, PageItemKind::Password, IDS_WEPKEY, IDS_DESC_WEPKEY);
+    AddItem(kPsk, PageItemKind::Password, IDS_PSK, IDS_DESC_PSK);
     // Over the LAN only the Web Viewer's port may change: the rest would cut the link.
     if (m_nTransport == kTransportLan)
         for (const CPageItem& item : Items())

@@ -4,31 +4,13 @@
 
 #include "core/comm/CommJob.h"
 #include "core/pages/AdjustFormula.h"
+#include "platform/StringIds.h"
 #include "platform/StringTable.h"
 #include "core/proto/ComData.h"
 #include "core/store/SettingsExport.h"
 #include "core/util/DateFormats.h"
 
 namespace {
-
-constexpr uint32_t IDS_SEC_FORMAT = 1670;
-constexpr uint32_t IDS_MIN_FORMAT = 1671;
-constexpr uint32_t IDS_UNIT_CELSIUS = 2000;
-constexpr uint32_t IDS_UNIT_FAHRENHEIT = 2001;
-constexpr uint32_t IDS_UNIT_PERCENT = 2002;
-constexpr uint32_t IDS_ADJ_BEFORE = 2170;
-constexpr uint32_t IDS_ADJ_AFTER = 2171;
-constexpr uint32_t IDS_USB_BUSY = 3002;
-constexpr uint32_t IDS_COMM_SUCCESS = 3008;
-constexpr uint32_t IDS_OTHER_DEVICE = 3084;
-constexpr uint32_t IDS_RESERVED_PAST = 3180;
-constexpr uint32_t IDS_ADJ_CONFIRM = 3181;
-constexpr uint32_t IDS_ADJ_CONFIRM_ADDED = 3182;
-constexpr uint32_t IDS_ADJ_NONE = 3183;
-constexpr uint32_t IDS_ADJ_RESET_ASK = 3184;
-constexpr uint32_t IDS_ADJ_BAD_CH1 = 3185;
-constexpr uint32_t IDS_READ_FIRST = 3189;
-constexpr uint32_t IDS_ADJ_INCOMPLETE = 3190;
 
 constexpr int kCommandFrame = 128;
 constexpr int kStopFrame = 64;
@@ -46,9 +28,9 @@ const std::vector<RecIntervalEntry>& RecordingIntervals() {
     static const std::vector<RecIntervalEntry> list = [] {
         std::vector<RecIntervalEntry> v;
         for (int s : {1, 2, 5, 10, 15, 20, 30})
-            v.push_back({s, FillPlaceholders(LoadResString(IDS_SEC_FORMAT), {Number(s)})});
+            v.push_back({s, FillPlaceholders(LoadResString(IDS_FMT_SECONDS), {Number(s)})});
         for (int m : {1, 2, 5, 10, 15, 20, 30, 60})
-            v.push_back({m * 60, FillPlaceholders(LoadResString(IDS_MIN_FORMAT), {Number(m)})});
+            v.push_back({m * 60, FillPlaceholders(LoadResString(IDS_FMT_MINUTES), {Number(m)})});
         return v;
     }();
     return list;
@@ -95,16 +77,16 @@ bool CSetRecording::IsTemperatureChannel(int ch) const {
 }
 
 std::u16string CSetRecording::BeforeLabel(int ch) const {
-    const uint32_t unit = !IsTemperatureChannel(ch) ? IDS_UNIT_PERCENT
-                          : m_nUnit == 1           ? IDS_UNIT_FAHRENHEIT
-                                                   : IDS_UNIT_CELSIUS;
+    const uint32_t unit = !IsTemperatureChannel(ch) ? IDS_PERCENT
+                          : m_nUnit == 1           ? IDS_DEG_F
+                                                   : IDS_DEG_C;
     return FillPlaceholders(LoadResString(IDS_ADJ_BEFORE), {LoadResString(unit)});
 }
 
 std::u16string CSetRecording::AfterLabel(int ch) const {
-    const uint32_t unit = !IsTemperatureChannel(ch) ? IDS_UNIT_PERCENT
-                          : m_nUnit == 1           ? IDS_UNIT_FAHRENHEIT
-                                                   : IDS_UNIT_CELSIUS;
+    const uint32_t unit = !IsTemperatureChannel(ch) ? IDS_PERCENT
+                          : m_nUnit == 1           ? IDS_DEG_F
+                                                   : IDS_DEG_C;
     return FillPlaceholders(LoadResString(IDS_ADJ_AFTER), {LoadResString(unit)});
 }
 
@@ -219,7 +201,7 @@ int CSetRecording::SendStartRecording() {
     n = St_ComData_AddIntParam(u"MON", m_nMonitor, buf, sizeof buf, n);
     n = St_ComData_EndCmd(buf, sizeof buf, n);
     if (Exchange(buf, n, kWriteReply) <= 0) return 0;
-    Message(IDS_COMM_SUCCESS, MessageIcon::Information);
+    Message(IDS_COMM_DONE, MessageIcon::Information);
     return 1;
 }
 
@@ -229,7 +211,7 @@ int CSetRecording::SendStopRecording() {
     n = St_ComData_AddIntParam(u"MODE", 1, buf, sizeof buf, n);
     n = St_ComData_EndCmd(buf, sizeof buf, n);
     const int r = Exchange(buf, n, kWriteReply);
-    if (r > 0) Message(IDS_COMM_SUCCESS, MessageIcon::Information);
+    if (r > 0) Message(IDS_COMM_DONE, MessageIcon::Information);
     return r;
 }
 
@@ -332,7 +314,7 @@ bool CSetRecording::MakeChannelAdjust(int ch, std::u16string& formula, std::u16s
         const double p2 = AdjustTextValue(c.before2), q2 = AdjustTextValue(c.after2);
         // No slope through two readings at the same point.
         if (p2 == p1) {
-            limit = 3187;
+            limit = IDS_ADJ_SLOPE_RANGE;
         } else {
             formula = FormatTwoPointFormula(a, b, p1, q1, p2, q2, fahrenheit);
             value = FormatTwoPointValue(a, b, p1, q1, p2, q2, fahrenheit);
@@ -369,7 +351,7 @@ int CSetRecording::SendAdjustment(std::u16string_view ch1Value, std::u16string_v
     }
     n = St_ComData_EndCmd(buf, sizeof buf, n);
     const int r = Exchange(buf, n, kWriteReply);
-    if (r > 0) Message(IDS_COMM_SUCCESS, MessageIcon::Information);
+    if (r > 0) Message(IDS_COMM_DONE, MessageIcon::Information);
     return r;
 }
 

@@ -1,5 +1,6 @@
 #include "core/pages/SetSendRecData.h"
 
+#include "platform/StringIds.h"
 #include "platform/StringTable.h"
 #include "core/util/AnsiText.h"
 #include "core/util/ScheduleCode.h"
@@ -7,15 +8,11 @@
 
 namespace {
 
-constexpr uint32_t IDS_ON = 1630, IDS_OFF = 1631, IDS_FTP = 1632, IDS_MAIL = 1633;
-constexpr uint32_t IDS_FILE_NAME_FIRST = 1634;  // 1634..1640, choice 0..6
-constexpr uint32_t IDS_BY_TIME = 2028, IDS_BY_INTERVAL = 2029;
-
 bool IsInterval(std::u16string_view code) { return code.size() > 2 && code[2] == u'#'; }
 
 int32_t FileNameCode(std::u16string_view text) {
     for (int32_t i = 1; i < 7; ++i)
-        if (text == LoadResString(IDS_FILE_NAME_FIRST + static_cast<uint32_t>(i))) return i;
+        if (text == LoadResString(IDS_FILE_NAME_NAME + static_cast<uint32_t>(i))) return i;
     return 0;
 }
 
@@ -27,7 +24,7 @@ CSetSendRecData::CSetSendRecData()
 
 DropDownOptions CSetSendRecData::FileNameOptions() {
     DropDownOptions o;
-    for (int32_t i = 0; i < 7; ++i) o.push_back({LoadResString(IDS_FILE_NAME_FIRST + static_cast<uint32_t>(i)), i});
+    for (int32_t i = 0; i < 7; ++i) o.push_back({LoadResString(IDS_FILE_NAME_NAME + static_cast<uint32_t>(i)), i});
     return o;
 }
 
@@ -80,19 +77,20 @@ void CSetSendRecData::StoreValues(DeviceParams& edit) const {
 }
 
 void CSetSendRecData::DefineItems() {
-    AddItem(kOn, PageItemKind::DropDown, 1570, 10080).m_options = {{LoadResString(IDS_ON), 1},
-                                                                    {LoadResString(IDS_OFF), 0}};
-    AddItem(kTimeSetType, PageItemKind::DropDown, 1585, 10088).m_options = {{LoadResString(IDS_BY_TIME), 0},
-                                                                             {LoadResString(IDS_BY_INTERVAL), 1}};
-    AddItem(kSendInterval, PageItemKind::Text, 1586, 10089);
-    for (int i = 0; i < 8; ++i) AddItem(kSendTime1 + i, PageItemKind::Text, 1571 + static_cast<uint32_t>(i), 10081);
-    AddItem(kSendType, PageItemKind::DropDown, 1579, 10082).m_options = {{LoadResString(IDS_MAIL), 0},
-                                                                          {LoadResString(IDS_FTP), 1}};
-    AddItem(kFtpFile, PageItemKind::DropDown, 1580, 10083).m_options = FileNameOptions();
-    AddItem(kFtpDest, PageItemKind::Text, 1581, 10084);
-    AddItem(kMailAddr, PageItemKind::Text, 1582, 10085);
-    AddItem(kMailSubject, PageItemKind::Text, 1583, 10086);
-    AddItem(kMailFile, PageItemKind::DropDown, 1584, 10087).m_options = FileNameOptions();
+    AddItem(kOn, PageItemKind::DropDown, IDS_REC_SEND_ON, IDS_DESC_REC_SEND_ON).m_options = {
+        {LoadResString(IDS_ON), 1}, {LoadResString(IDS_OFF), 0}};
+    AddItem(kTimeSetType, PageItemKind::DropDown, IDS_SEND_TIME_TYPE, IDS_DESC_SEND_TIME_TYPE).m_options = {
+        {LoadResString(IDS_BY_TIME), 0}, {LoadResString(IDS_BY_INTERVAL), 1}};
+    AddItem(kSendInterval, PageItemKind::Text, IDS_REC_SEND_INTERVAL, IDS_DESC_REC_SEND_INTERVAL);
+    for (int i = 0; i < 8; ++i)
+        AddItem(kSendTime1 + i, PageItemKind::Text, IDS_SEND_TIME1 + static_cast<uint32_t>(i), IDS_DESC_SEND_TIME);
+    AddItem(kSendType, PageItemKind::DropDown, IDS_REC_METHOD, IDS_DESC_REC_METHOD).m_options = {
+        {LoadResString(IDS_MAIL), 0}, {LoadResString(IDS_FTP), 1}};
+    AddItem(kFtpFile, PageItemKind::DropDown, IDS_REC_FILE_NAME, IDS_DESC_REC_FILE_NAME).m_options = FileNameOptions();
+    AddItem(kFtpDest, PageItemKind::Text, IDS_REC_FOLDER, IDS_DESC_REC_FOLDER);
+    AddItem(kMailAddr, PageItemKind::Text, IDS_REC_TO, IDS_DESC_REC_TO);
+    AddItem(kMailSubject, PageItemKind::Text, IDS_REC_SUBJECT, IDS_DESC_REC_SUBJECT);
+    AddItem(kMailFile, PageItemKind::DropDown, IDS_REC_ATTACH, IDS_DESC_REC_ATTACH).m_options = FileNameOptions();
     LoadMailFtpFromDoc();
 }
 
@@ -134,18 +132,18 @@ uint32_t CSetSendRecData::ValidateEntry(int id, const PageValue& entered, PageVa
     case kFtpFile:
     case kMailFile: {
         const int32_t n = EnteredNumber(entered);
-        stored = LoadResString(IDS_FILE_NAME_FIRST + static_cast<uint32_t>(n >= 1 && n <= 6 ? n : 0));
+        stored = LoadResString(IDS_FILE_NAME_NAME + static_cast<uint32_t>(n >= 1 && n <= 6 ? n : 0));
         return 0;
     }
     case kFtpDest:
-        if (GetAnsiLength(value) > 192) return 3170;
-        if (!IsIdText(value)) return 3143;
+        if (GetAnsiLength(value) > 192) return IDS_ERR_REC_FOLDER;
+        if (!IsIdText(value)) return IDS_ERR_FOLDER_CHARS;
         break;
     case kMailAddr:
-        if (GetAnsiLength(value) > 64) return 3171;
+        if (GetAnsiLength(value) > 64) return IDS_ERR_REC_TO;
         break;
     case kMailSubject:
-        if (GetAnsiLength(value) > 64) return 3172;
+        if (GetAnsiLength(value) > 64) return IDS_ERR_REC_SUBJECT;
         break;
     default:
         if (id == kSendInterval || (id >= kSendTime1 && id <= kSendTime8)) {
@@ -197,11 +195,11 @@ int CSetSendRecData::CheckAndStore(std::u16string& text) {
     if (Int(kOn) == 1) {
         if (Int(kSendType) == 0 && Text(kMailAddr).empty()) {
             result = PAGE_INCOMPLETE;
-            message = LoadResString(3251);
+            message = LoadResString(IDS_NO_DESTINATION);
         } else if (byInterval) {
             if (!IsIntervalCode()) {
                 result = PAGE_INCOMPLETE;
-                message = LoadResString(3173);
+                message = LoadResString(IDS_ERR_REC_INTERVAL);
             }
         } else {
             // An interval left from the other form is no send time.
@@ -216,7 +214,7 @@ int CSetSendRecData::CheckAndStore(std::u16string& text) {
             }
             if (!any) {
                 result = PAGE_INCOMPLETE;
-                message = LoadResString(3174);
+                message = LoadResString(IDS_ERR_SEND_TIME);
             }
         }
     }

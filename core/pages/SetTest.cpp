@@ -7,55 +7,13 @@
 #include "core/comm/CommJob.h"
 #include "core/comm/CommWait.h"
 #include "core/pages/AdjustFormula.h"
+#include "platform/StringIds.h"
 #include "platform/StringTable.h"
 #include "core/proto/ComData.h"
 #include "core/util/ErrorMessages.h"
 
 namespace {
 
-constexpr uint32_t IDS_SEND_METHOD = 1542;
-constexpr uint32_t IDS_FILE_NAME = 1543;
-constexpr uint32_t IDS_FOLDER = 1544;
-constexpr uint32_t IDS_TO = 1545;
-constexpr uint32_t IDS_SUBJECT = 1546;
-constexpr uint32_t IDS_ATTACH = 1548;
-constexpr uint32_t IDS_ALARM_TO1 = 1551;
-constexpr uint32_t IDS_ALARM_SUBJECT = 1555;
-constexpr uint32_t IDS_ALARM_BODY = 1556;
-constexpr uint32_t IDS_REC_METHOD = 1579;
-constexpr uint32_t IDS_REC_FILE_NAME = 1580;
-constexpr uint32_t IDS_REC_FOLDER = 1581;
-constexpr uint32_t IDS_REC_TO = 1582;
-constexpr uint32_t IDS_REC_SUBJECT = 1583;
-constexpr uint32_t IDS_SMTP_SERVER = 1590;
-constexpr uint32_t IDS_SMTP_PORT = 1591;
-constexpr uint32_t IDS_FROM = 1592;
-constexpr uint32_t IDS_SMTP_AUTH = 1594;
-constexpr uint32_t IDS_AUTH_ID = 1595;
-constexpr uint32_t IDS_POP_BEFORE = 1596;
-constexpr uint32_t IDS_POP_ID = 1597;
-constexpr uint32_t IDS_POP_SERVER = 1598;
-constexpr uint32_t IDS_SENDER_NAME = 1599;
-constexpr uint32_t IDS_FTP_SERVER = 1600;
-constexpr uint32_t IDS_FTP_ID = 1601;
-constexpr uint32_t IDS_FTP_PORT = 1602;
-constexpr uint32_t IDS_PASV = 1604;
-constexpr uint32_t IDS_ON = 1630;
-constexpr uint32_t IDS_OFF = 1631;
-constexpr uint32_t IDS_FTP = 1632;
-constexpr uint32_t IDS_EMAIL = 1633;
-constexpr uint32_t IDS_OTHER_DEVICE = 3084;
-constexpr uint32_t IDS_UNSENT_TEST = 3092;
-constexpr uint32_t IDS_READ_FIRST = 3189;
-constexpr uint32_t IDS_COMMUNICATING = 3252;
-constexpr uint32_t IDS_NO_LAN = 3253;
-constexpr uint32_t IDS_TEST_DONE = 3260;
-constexpr uint32_t IDS_TEST_FAILED = 3261;
-constexpr uint32_t IDS_TEST_CHECKING = 3262;
-constexpr uint32_t IDS_NO_AC = 3263;
-constexpr uint32_t IDS_TEST_STOPPED = 3264;
-constexpr uint32_t IDS_TEST_STOPPING = 3265;
-constexpr uint32_t IDS_BAD_SETTINGS = 3266;
 constexpr uint32_t kErrorCodesHelp = 10270;
 
 constexpr int kFrame = 128;
@@ -177,7 +135,7 @@ void CSetTest::BuildList() {
                 AddRow(IDS_FOLDER, p->CURP.DIR);
                 AddFtpServerRows(*p);
             } else {
-                AddRow(IDS_SEND_METHOD, LoadResString(IDS_EMAIL));
+                AddRow(IDS_SEND_METHOD, LoadResString(IDS_MAIL));
                 if (p->CURP.BIND == 1) AddRow(IDS_ATTACH, p->CURP.ATTACH);
                 AddRow(IDS_TO, p->CURP.TO1);
                 AddRow(IDS_SUBJECT, p->CURP.SBJ);
@@ -200,7 +158,7 @@ void CSetTest::BuildList() {
                 AddRow(IDS_REC_FOLDER, p->SUCP.DIR);
                 AddFtpServerRows(*p);
             } else {
-                AddRow(IDS_REC_METHOD, LoadResString(IDS_EMAIL));
+                AddRow(IDS_REC_METHOD, LoadResString(IDS_MAIL));
                 AddRow(IDS_ATTACH, p->SUCP.ATTACH);
                 AddRow(IDS_REC_TO, p->SUCP.TO1);
                 AddRow(IDS_REC_SUBJECT, p->SUCP.SBJ);
@@ -330,7 +288,7 @@ void CSetTest::OnBnClickedRunTest() {
 }
 
 int CSetTest::WaitDeviceReady() {
-    m_strResult = LoadResString(IDS_COMMUNICATING);
+    m_strResult = LoadResString(IDS_COMM_BUSY);
     Changed();
     CDevStatus status;
     bool ok = ReadStatus(status) == 1;

@@ -6,7 +6,7 @@
 #include "platform/StringTable.h"
 
 std::u16string InvalidInputMessage(std::u16string_view caption) {
-    return LoadResString(IDS_INVALID_INPUT_MSG) + u"(" + std::u16string(caption) + u")";
+    return LoadResString(IDS_INVALID_INPUT) + u"(" + std::u16string(caption) + u")";
 }
 
 std::u16string PageValueText(const PageValue& value) {

@@ -16,6 +16,7 @@
 #include "core/comm/ViewComm.h"
 #include "core/grid/DropDownOption.h"
 #include "core/model/Document.h"
+#include "platform/StringIds.h"
 
 // A setting's value in the form the document holds it: numbers as int32,
 // texts as UTF-16. An edited number that is not a number arrives as text.
@@ -103,8 +104,6 @@ inline constexpr int PAGE_MAIL_INVALID = -5;
 inline constexpr int PAGE_FTP_INVALID = -6;
 inline constexpr int PAGE_REFUSED = -7;
 inline constexpr int PAGE_INCOMPLETE = -8;
-
-inline constexpr uint32_t IDS_INVALID_INPUT_MSG = 3250;
 
 // "誤った入力があります。(caption)"
 std::u16string InvalidInputMessage(std::u16string_view caption);

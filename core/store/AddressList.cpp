@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "platform/AtomicFile.h"
+#include "platform/StringIds.h"
 #include "platform/StringTable.h"
 #include "core/trace/Trace.h"
 #include "core/util/Folders.h"
@@ -14,7 +15,6 @@
 namespace {
 
 constexpr const char* kAddressListFileName = "AddrList.dat";
-constexpr std::uint32_t IDS_ADDRLIST_NOT_UPDATED = 3404;
 
 // Key string 1 and the index table are fixed: every file ever written depends on them.
 constexpr std::string_view kScrambleKey1 = "Qb8rTw3LnK5v";

@@ -2,12 +2,11 @@
 
 #include <vector>
 
+#include "platform/StringIds.h"
 #include "platform/StringTable.h"
 #include "core/util/Validators.h"
 
 namespace {
-
-constexpr std::uint32_t IDS_DHCP_MARKER = 1510;
 
 AddressListEntry EntryFromParams(const DeviceParams& edit) {
     AddressListEntry e;
@@ -23,7 +22,7 @@ AddressListEntry EntryFromParams(const DeviceParams& edit) {
 
 std::u16string MakeDhcpMarker(uint32_t serial) {
     static constexpr char16_t kHex[] = u"0123456789abcdef";
-    std::u16string text = LoadResString(IDS_DHCP_MARKER);
+    std::u16string text = LoadResString(IDS_DHCP);
     text += u'(';
     for (int shift = 28; shift >= 0; shift -= 4) text += kHex[(serial >> shift) & 0xF];
     text += u')';

@@ -1,5 +1,6 @@
 #include "core/util/DateFormats.h"
 
+#include "platform/StringIds.h"
 #include "platform/StringTable.h"
 
 #include <array>
@@ -12,7 +13,6 @@ constexpr std::array<std::u16string_view, 6> kDateTemplates = {
     u"*Y-*m-*d *H:*i:*s", u"*Y-*M-*d *H:*i:*s", u"*m-*d-*Y *H:*i:*s",
     u"*M-*d-*Y *H:*i:*s", u"*d-*m-*Y *H:*i:*s", u"*d-*M-*Y *H:*i:*s",
 };
-constexpr std::uint32_t IDS_DATE_SAMPLE_0 = 1641;  // .. 1646
 
 // The date part of each index: 'Y' year, 'm' month number, 'b' month name, 'd' day.
 constexpr std::array<std::array<char, 3>, 6> kDateOrder = {{
@@ -29,13 +29,13 @@ struct FileNameTemplate {
     std::u16string_view deviceTemplate;
 };
 constexpr std::array<FileNameTemplate, 7> kFileNameTemplates = {{
-    {1634, u"*B"},
-    {1635, u"*B_*Y*m*d-*H*i*s"},
-    {1636, u"*S_*Y*m*d-*H*i*s"},
-    {1637, u"*B_*S_*Y*m*d-*H*i*s"},
-    {1638, u"*Y*m*d-*H*i*s_*B"},
-    {1639, u"*Y*m*d-*H*i*s_*S"},
-    {1640, u"*Y*m*d-*H*i*s_*B_*S"},
+    {IDS_FILE_NAME_NAME, u"*B"},
+    {IDS_FILE_NAME_NAME_TIME, u"*B_*Y*m*d-*H*i*s"},
+    {IDS_FILE_NAME_SERIAL_TIME, u"*S_*Y*m*d-*H*i*s"},
+    {IDS_FILE_NAME_NAME_SERIAL_TIME, u"*B_*S_*Y*m*d-*H*i*s"},
+    {IDS_FILE_NAME_TIME_NAME, u"*Y*m*d-*H*i*s_*B"},
+    {IDS_FILE_NAME_TIME_SERIAL, u"*Y*m*d-*H*i*s_*S"},
+    {IDS_FILE_NAME_TIME_NAME_SERIAL, u"*Y*m*d-*H*i*s_*B_*S"},
 }};
 
 int ClampIndex(int index) { return index >= 1 && index <= 5 ? index : 0; }

@@ -2,12 +2,8 @@
 
 #include "platform/Cp932.h"
 #include "platform/Paths.h"
+#include "platform/StringIds.h"
 #include "platform/StringTable.h"
-
-namespace {
-constexpr std::uint32_t IDS_COMPANY_FOLDER = 1002;
-constexpr std::uint32_t IDS_PRODUCT_FOLDER = 1001;
-}
 
 std::filesystem::path GetDataFolderPath(std::u16string_view productFolder) {
     auto docs = qubo::platform::DocumentsFolder();

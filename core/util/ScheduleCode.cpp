@@ -1,15 +1,12 @@
 #include "core/util/ScheduleCode.h"
 
+#include "platform/StringIds.h"
 #include "platform/StringTable.h"
 
 #include <cstdint>
 #include <optional>
 
 namespace {
-
-constexpr std::uint32_t IDS_DAY_EVERY = 2020;  // 2021..2027 Sunday..Saturday
-constexpr std::uint32_t IDS_INTERVAL_HOURS = 2034;
-constexpr std::uint32_t IDS_INTERVAL_MINUTE = 2036;
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
@@ -49,7 +46,7 @@ std::u16string ScheduleCodeToText(std::u16string_view code) {
         text += LoadResString(IDS_INTERVAL_HOURS);
         text += u'(';
         text.append(At(code, 4, 2));
-        text += LoadResString(IDS_INTERVAL_MINUTE);
+        text += LoadResString(IDS_MINUTE);
         text += u')';
     } else {
         text = day;

@@ -1,6 +1,7 @@
 #include "core/util/Validators.h"
 
 #include "platform/Cp932.h"
+#include "platform/StringIds.h"
 #include "platform/StringTable.h"
 
 #include <charconv>
@@ -8,12 +9,6 @@
 #include <limits>
 
 namespace {
-
-constexpr std::uint32_t IDS_DHCP_MARKER = 1510;
-constexpr std::uint32_t IDS_MODEL_A1 = 2110;
-constexpr std::uint32_t IDS_MODEL_B1 = 2111;
-constexpr std::uint32_t IDS_MODEL_A2 = 2112;
-constexpr std::uint32_t IDS_MODEL_B2 = 2113;
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 bool IsHexDigit(char16_t c) {
@@ -241,7 +236,7 @@ int GetAlarmOutputIndex(int flags) {
 }
 
 int CheckDhcpText(std::u16string_view text) {
-    const std::u16string marker = LoadResString(IDS_DHCP_MARKER);
+    const std::u16string marker = LoadResString(IDS_DHCP);
     if (marker.empty()) return 1;
     const std::size_t at = text.find(marker);
     if (at == std::u16string_view::npos) return 1;

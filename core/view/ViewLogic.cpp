@@ -1,20 +1,11 @@
 #include "core/view/ViewLogic.h"
 
 #include "core/comm/CommJob.h"
+#include "platform/StringIds.h"
 #include "platform/StringTable.h"
 #include "core/store/AddressListUpdate.h"
 
-
 namespace {
-
-enum : uint32_t {
-    IDS_USB_SETTINGS = 1300,
-    IDS_LAN_SETTINGS = 1301,
-    IDS_FACTORY_RESET_ASK = 3080,
-    IDS_CLOSING = 3085,
-    IDS_UNSENT_EXIT = 3090,
-    IDS_UNSENT_LOST = 3094,
-};
 
 constexpr int kPollMs = 1000;
 constexpr int kVisibleMs = 100;
@@ -171,7 +162,7 @@ void CQuboViewLogic::OnGetSettingsUsb() {
     HandlerScope scope(*this);
     if (!CanStartExchange()) return;
     if (!CheckBeforeMenuRead()) return;
-    if (HasUnsentSettings(kTransportUsb) != 0 && !m_view.AskYesNo(UnsentQuestion(IDS_USB_SETTINGS, IDS_UNSENT_LOST)))
+    if (HasUnsentSettings(kTransportUsb) != 0 && !m_view.AskYesNo(UnsentQuestion(IDS_USB_SETTINGS, IDS_UNSENT_CONTINUE)))
         return;
     StartUsbRcvAll();
 }

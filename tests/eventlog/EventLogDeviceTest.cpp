@@ -171,7 +171,7 @@ TEST_F(EventLogDevice, LanReadClearAndReadAgain) {
     EXPECT_EQ(d->Lines(), std::vector<std::string>{s + " lan ELOGS MODE=1"});
     EXPECT_TRUE(d->Dev().Events().empty());
     ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_EQ(host.messages[0].first, Res(IDS_LOG_COMM_DONE));
+    EXPECT_EQ(host.messages[0].first, Res(IDS_COMM_DONE));
     EXPECT_EQ(host.messages[0].second, MessageIcon::Information);
     EXPECT_EQ(g_bCommIdle.load(), 1);
     // The list keeps its rows until the next read.
@@ -224,7 +224,7 @@ TEST_F(EventLogDevice, FirstReplyRefusedShowsTheCode) {
     EXPECT_FALSE(w->ReadLog());
     ASSERT_EQ(host.messages.size(), 1u);
     std::u16string text;
-    const std::string expected = GetErrorMessage(-2001, text) ? Utf8(text) : Res(IDS_LOG_USB_ERROR) + "(-2001)";
+    const std::string expected = GetErrorMessage(-2001, text) ? Utf8(text) : Res(IDS_USB_ERROR) + "(-2001)";
     EXPECT_EQ(host.messages[0].first, expected);
     EXPECT_EQ(d->Lines().size(), 1u);
 }
@@ -237,8 +237,8 @@ TEST_F(EventLogDevice, BusyShowsTheMessageAndSendsNothing) {
     w->ClearLog();
     g_bCommIdle = 1;
     ASSERT_EQ(host.messages.size(), 2u);
-    EXPECT_EQ(host.messages[0].first, Res(IDS_LOG_COMM_BUSY));
-    EXPECT_EQ(host.messages[1].first, Res(IDS_LOG_COMM_BUSY));
+    EXPECT_EQ(host.messages[0].first, Res(IDS_COMM_BUSY));
+    EXPECT_EQ(host.messages[1].first, Res(IDS_COMM_BUSY));
     EXPECT_EQ(host.questions, 0);
     EXPECT_TRUE(host.progress.empty());
     EXPECT_TRUE(d->Lines().empty());

@@ -172,7 +172,7 @@ TEST_F(GuiEventLog, LanWindowReadsAgainClearsAndHasNothingToSave) {
     // Clear: asked, sent, "通信成功"; the rows stay until the next read.
     d->ClearLog();
     Click(wnd, IDC_LOG_CLEAR);
-    EXPECT_EQ(messages, (std::vector<std::string>{Res(IDS_LOG_ASK_CLEAR), Res(IDS_LOG_COMM_DONE)}));
+    EXPECT_EQ(messages, (std::vector<std::string>{Res(IDS_LOG_ASK_CLEAR), Res(IDS_COMM_DONE)}));
     EXPECT_EQ(d->Lines(), std::vector<std::string>{d->Dev().SerialText() + " lan ELOGS MODE=1"});
     EXPECT_EQ(wnd->GetList()->GetItemCount(), 2);
 
@@ -250,7 +250,7 @@ TEST_F(GuiEventLog, GetWhileBusyEmptiesTheListAndSendsNothing) {
     Click(wnd, IDC_LOG_GET);
     g_bCommIdle = 1;
     EXPECT_EQ(wnd->GetList()->GetItemCount(), 0);
-    EXPECT_EQ(messages, std::vector<std::string>{Res(IDS_LOG_COMM_BUSY)});
+    EXPECT_EQ(messages, std::vector<std::string>{Res(IDS_COMM_BUSY)});
     EXPECT_TRUE(d->Lines().empty());
 }
 

@@ -13,6 +13,7 @@
 #include <wx/evtloop.h>
 #include <wx/fileconf.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -33,6 +34,8 @@
 #include "ui/DlgPasswd.h"
 #include "ui/MessageBox.h"
 #include "ui/WxText.h"
+#include "platform/StringIds.h"
+#include "platform/StringTable.h"
 
 #include "tests/support/GuiTestSupport.h"
 
@@ -127,6 +130,54 @@ TEST_F(GuiLan, PasswordDialogHidesThePasswordAndStoresTheOption) {
     again.OnOK();  // an empty password is taken
     EXPECT_EQ(again.m_strPasswd, u"");
     dlg.Hide();
+}
+
+// The dialogs take their captions from the string table, so a replacement file
+// beside the program changes them.
+TEST_F(GuiLan, DialogCaptionsComeFromTheStringTable) {
+    struct Replaced {
+        uint32_t id;
+        std::string text;
+    };
+    const std::vector<Replaced> texts = {
+        {IDS_DLG_PASSWORD, "Password entry"}, {IDS_LBL_ASK_PASSWORD, "Ask for the password"}, {IDS_OK, "Fine"},
+        {IDS_CANCEL, "Back"}, {IDS_LBL_ADDRESS_DOMAIN, "Address"}, {IDS_LBL_PORT, "Port"},
+        {IDS_LBL_PORT_RANGE, "(range)"}, {IDS_LBL_PASSWORD, "Secret"},
+    };
+    std::ofstream out(dir / "captions.strings");
+    for (const Replaced& r : texts) out << r.id << '\t' << r.text << '\n';
+    out.close();
+    ASSERT_TRUE(qubo::platform::LoadStringOverrides(dir / "captions.strings"));
+    struct ClearAtEnd {
+        ~ClearAtEnd() { qubo::platform::ClearStringOverrides(); }
+    } clear;
+
+    auto labels = [](wxWindow* top) {
+        std::vector<std::string> found{U8(top->GetLabel())};
+        std::vector<wxWindow*> todo{top};
+        while (!todo.empty()) {
+            wxWindow* w = todo.back();
+            todo.pop_back();
+            for (wxWindow* child : w->GetChildren()) {
+                found.push_back(U8(child->GetLabel()));
+                todo.push_back(child);
+            }
+        }
+        return found;
+    };
+    auto has = [](const std::vector<std::string>& found, const std::string& text) {
+        return std::find(found.begin(), found.end(), text) != found.end();
+    };
+
+    CPasswdDlg password(nullptr);
+    const std::vector<std::string> onPassword = labels(&password);
+    EXPECT_EQ(U8(password.GetTitle()), "Password entry");
+    for (const char* text : {"Ask for the password", "Fine", "Back"}) EXPECT_TRUE(has(onPassword, text)) << text;
+
+    CRegiListAdd entry(nullptr);
+    const std::vector<std::string> onEntry = labels(&entry);
+    for (const char* text : {"Address", "Port", "(range)", "Secret", "Fine", "Back"})
+        EXPECT_TRUE(has(onEntry, text)) << text;
 }
 
 TEST_F(GuiLan, AddressDialogChecksAndKeepsWhatWasEntered) {
