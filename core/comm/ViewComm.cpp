@@ -247,75 +247,58 @@ bool CQuboViewComm::CheckPagesBeforeSend(int transport) {
 
 // ---- reading all settings ----
 
-void CQuboViewComm::UsbRcvAll() {
-    ExchangeScope running(this, ReadAllOptions(kTransportUsb, Str(IDS_USB_BUSY)));
+int CQuboViewComm::RcvAll(const DeviceTarget& target, uint32_t* serial, std::u16string* name, char16_t* model) {
+    const int transport = target.transport;
+    const bool usb = !target.IsLan();
+    const std::u16string busy = Str(usb ? IDS_USB_BUSY : IDS_LAN_BUSY);
+    ExchangeScope running(this, ReadAllOptions(transport, busy));
     // The read goes into the job's copy; the document takes it only when the
     // whole read succeeded, so a broken read never mixes two devices' values.
     CommJob job;
-    TakePair(kTransportUsb, job);
+    TakePair(transport, job);
     ResetWorkingParams(job.Pair());
-    SetTargetOf(job, Target(kTransportUsb));
-    m_host.ShowProgress(Str(IDS_USB_BUSY));
-
-    const int r = RunJob(kTransportUsb, job, Sb_UsbComm_Thread_RcvAll, true);
-    if (job.m_bAdjError) ShowErrorCode(COMM_SENSOR_ERROR, IDS_USB_ERROR, false);
-    if (r >= kCompleteRead) {
-        unsigned char data[kRecordData] = {};
-        if (ReadRecordInfo(Target(kTransportUsb), data, true) == 1) {
-            TakeRecordInfo(job.m_edit, data);
-            CopyPair(kTransportUsb, job);
-            m_host.Pages(kTransportUsb).ReloadFromDoc();
-        }
-    }
-
-    m_host.HideProgress();
-    WriteExport();
-}
-
-void CQuboViewComm::StartUsbRcvAll() {
-    m_host.Pages(kTransportUsb).EmptyGrids();
-    UsbRcvAll();
-}
-
-int CQuboViewComm::LanRcvAll(std::u16string_view address, int32_t port, std::u16string_view password,
-                             uint32_t* serial, std::u16string* name, char16_t* model) {
-    ExchangeScope running(this, ReadAllOptions(kTransportLan, Str(IDS_LAN_BUSY)));
-    CommJob job;
-    SetTargetOf(job, DeviceTarget::Lan(address, port, password));
-    TakePair(kTransportLan, job);
-    ResetWorkingParams(job.Pair());
-
-    ForgetLanTarget();
-    m_host.ShowProgress(Str(IDS_LAN_BUSY));
+    SetTargetOf(job, target);
+    // The LAN device read last is the target again only once this read succeeds.
+    if (!usb) ForgetLanTarget();
+    m_host.ShowProgress(busy);
 
     int ok = 0;
-    const int r = RunJob(kTransportLan, job, Sb_NetComm_Thread_RcvAll, true);
-    if (job.m_bAdjError) ShowErrorCode(COMM_SENSOR_ERROR, IDS_LAN_ERROR, false);
+    const int r = RunJob(transport, job, usb ? Sb_UsbComm_Thread_RcvAll : Sb_NetComm_Thread_RcvAll, true);
+    if (job.m_bAdjError) ShowErrorCode(COMM_SENSOR_ERROR, usb ? IDS_USB_ERROR : IDS_LAN_ERROR, false);
     if (r >= kCompleteRead) {
-        // The device may still be busy after the read: five quiet tries, the sixth shows its error.
-        for (int attempt = 1; attempt <= 6; ++attempt) {
+        // Over the LAN the device may still be busy after the read: five quiet
+        // tries a second apart, the sixth shows its error. USB tries once.
+        const int tries = usb ? 1 : 6;
+        const DeviceTarget read =
+            usb ? Target(kTransportUsb) : DeviceTarget::Lan(job.m_strLanAddress, job.m_nLanPort, job.m_strLanPassword);
+        for (int attempt = 1; attempt <= tries; ++attempt) {
             unsigned char data[kRecordData] = {};
-            const DeviceTarget read = DeviceTarget::Lan(job.m_strLanAddress, job.m_nLanPort, job.m_strLanPassword);
-            if (ReadRecordInfo(read, data, attempt == 6) == 1) {
+            if (ReadRecordInfo(read, data, attempt == tries) == 1) {
                 TakeRecordInfo(job.m_edit, data);
                 ok = 1;
                 break;
             }
-            PumpFor(std::chrono::seconds(1));
+            if (!usb) PumpFor(std::chrono::seconds(1));
         }
     }
     if (ok) {
-        CopyPair(kTransportLan, job);
-        m_host.Pages(kTransportLan).ReloadFromDoc();
-        if (serial) *serial = m_doc.m_lanEdit.UINF.SER;
-        if (name) *name = m_doc.m_lanEdit.UINF.NAME;
-        if (model) *model = m_doc.m_lanEdit.m_cModel;
-        SetLanTarget(DeviceTarget::Lan(job.m_strLanAddress, job.m_nLanPort, job.m_strLanPassword));
+        CopyPair(transport, job);
+        m_host.Pages(transport).ReloadFromDoc();
+        const DeviceParams& params = usb ? m_doc.m_usbEdit : m_doc.m_lanEdit;
+        if (serial) *serial = params.UINF.SER;
+        if (name) *name = params.UINF.NAME;
+        if (model) *model = params.m_cModel;
+        if (!usb) SetLanTarget(DeviceTarget::Lan(job.m_strLanAddress, job.m_nLanPort, job.m_strLanPassword));
     }
 
     m_host.HideProgress();
     WriteExport();
     return ok;
+}
+
+void CQuboViewComm::StartUsbRcvAll() {
+    m_host.Pages(kTransportUsb).EmptyGrids();
+    UsbRcvAll();
 }
 
 // ---- sending settings ----

@@ -135,11 +135,18 @@ public:
     void CommitPages(int transport);
 
     // ---- reading all settings and sending settings ----
-    void UsbRcvAll();
+    // Reads every group from the target's device into the pages: 1 when they
+    // were reloaded; the device's serial, name and model out. A LAN device read
+    // so becomes the LAN target.
+    int RcvAll(const DeviceTarget& target, uint32_t* serial = nullptr, std::u16string* name = nullptr,
+               char16_t* model = nullptr);
+    void UsbRcvAll() { RcvAll(Target(kTransportUsb)); }
     void StartUsbRcvAll();
     // 1 when the pages were reloaded; the device's serial, name and model out.
     int LanRcvAll(std::u16string_view address, int32_t port, std::u16string_view password, uint32_t* serial = nullptr,
-                  std::u16string* name = nullptr, char16_t* model = nullptr);
+                  std::u16string* name = nullptr, char16_t* model = nullptr) {
+        return RcvAll(DeviceTarget::Lan(address, port, password), serial, name, model);
+    }
     void OnSendSettings();
     // The changed groups to the transport's current device, its restart and the address list.
     void SendBaseParam(int transport);
