@@ -21,7 +21,6 @@
 #include "ui/ProgressBox.h"
 #include "ui/WxText.h"
 #include "vexacomm/DeviceWatcher.h"
-#include "core/view/FramePlacement.h"
 
 CQubo_ZodozozUvoView* g_pView = nullptr;
 

@@ -142,7 +142,6 @@ public:
                char16_t* model = nullptr);
     void UsbRcvAll() { RcvAll(Target(kTransportUsb)); }
     void StartUsbRcvAll();
-    // 1 when the pages were reloaded; the device's serial, name and model out.
     int LanRcvAll(std::u16string_view address, int32_t port, std::u16string_view password, uint32_t* serial = nullptr,
                   std::u16string* name = nullptr, char16_t* model = nullptr) {
         return RcvAll(DeviceTarget::Lan(address, port, password), serial, name, model);

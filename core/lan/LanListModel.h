@@ -8,12 +8,10 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "core/comm/ViewComm.h"
 #include "core/lan/LanSearch.h"
 #include "core/store/AddressList.h"
 #include "platform/StringIds.h"

@@ -1,6 +1,5 @@
 #include "core/view/FramePlacement.h"
 
-
 namespace {
 
 bool Within(int v, int limit) { return v >= 0 && v <= limit; }
