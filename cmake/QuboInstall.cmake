@@ -8,6 +8,9 @@ include(GNUInstallDirs)
 set(QUBO_PROGRAM_DIR "lib/qubo" CACHE STRING "Program folder below the install prefix")
 set(QUBO_USB_VID "1209" CACHE STRING "USB vendor id of the family (hex) for the udev rule")
 set(QUBO_USB_PID "0001" CACHE STRING "USB product id of the family (hex) for the udev rule")
+set(QUBO_PACKAGE_MAINTAINER "Qubo packagers <qubo@example.org>" CACHE STRING
+  "Maintainer of the Debian package and signer of its changelog: a name and a mail address")
+set(QUBO_PACKAGE_NAME "qubo-setting-utility")
 
 # The installed programs load the two libraries from their own folder. Each
 # file is linked with the search path it keeps: were CMake to rewrite it at
@@ -55,22 +58,70 @@ if(QUBO_BUILD_GUI)
   endforeach()
 endif()
 
+# The manual pages, the changelog and the copyright, compressed as Debian
+# wants them (no name or time stamp in the gzip header, so builds compare equal).
+set(_qubo_docs "")
+function(qubo_gzip source output)
+  add_custom_command(OUTPUT ${output}
+    COMMAND gzip -9nc ${source} > ${output}
+    DEPENDS ${source} VERBATIM)
+  set(_qubo_docs ${_qubo_docs} ${output} PARENT_SCOPE)
+endfunction()
+set(_qubo_doc_dir ${CMAKE_BINARY_DIR}/doc)
+file(MAKE_DIRECTORY ${_qubo_doc_dir})
+if(QUBO_BUILD_GUI)
+  foreach(program Qubo_ZodozozUvo NvLauncher)
+    qubo_gzip(${CMAKE_SOURCE_DIR}/res/man/${program}.1 ${_qubo_doc_dir}/${program}.1.gz)
+    install(FILES ${_qubo_doc_dir}/${program}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT qubo)
+  endforeach()
+endif()
+configure_file(${CMAKE_SOURCE_DIR}/res/debian/changelog.in ${_qubo_doc_dir}/changelog @ONLY)
+qubo_gzip(${_qubo_doc_dir}/changelog ${_qubo_doc_dir}/changelog.gz)
+add_custom_target(qubo_docs ALL DEPENDS ${_qubo_docs})
+install(FILES ${_qubo_doc_dir}/changelog.gz ${CMAKE_SOURCE_DIR}/res/debian/copyright
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${QUBO_PACKAGE_NAME} COMPONENT qubo)
+
 # The logged-in user may open the family's serial devices, and the modem
 # manager must not probe them (its probing would answer for the device).
 configure_file(${CMAKE_SOURCE_DIR}/res/udev/70-qubo.rules.in ${CMAKE_BINARY_DIR}/70-qubo.rules @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/70-qubo.rules DESTINATION lib/udev/rules.d COMPONENT qubo)
 
-set(CPACK_PACKAGE_NAME "qubo-setting-utility")
+set(CPACK_PACKAGE_NAME ${QUBO_PACKAGE_NAME})
 set(CPACK_PACKAGE_VENDOR "NORVANE CORPORATION")
-set(CPACK_PACKAGE_CONTACT "NORVANE CORPORATION")
+set(CPACK_PACKAGE_CONTACT "${QUBO_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Setting utility and launcher for the Qubo data loggers")
+set(CPACK_PACKAGE_DESCRIPTION "\
+Qubo_ZodozozUvo reads and changes the settings of the Qubo family of
+two-channel network data loggers, over USB or the local network.
+NvLauncher opens the family's programs and guides.
+
+The package holds the two programs with their libraries in /usr/lib/qubo,
+their desktop entries, and a udev rule that gives the user at the seat
+access to the family's USB serial devices.")
 set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
 set(CPACK_COMPONENTS_ALL qubo)
 set(CPACK_DEB_COMPONENT_INSTALL OFF)
+set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION "utils")
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS "${CMAKE_BINARY_DIR}/vexacomm;${CMAKE_BINARY_DIR}/udpsearch")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
+# CPack's own dependency scan would also give the package maintainer scripts
+# that run ldconfig, for libraries that lie below /usr/lib, though ours are
+# private to the program folder. The dependencies are found with
+# dpkg-shlibdeps instead, on the built files, when the package is made.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+set(_qubo_elf_files "")
+foreach(target Qubo_ZodozozUvo NvLauncher NvVexaComm NvUdpSearch)
+  if(TARGET ${target})
+    list(APPEND _qubo_elf_files "$<TARGET_FILE:${target}>")
+  endif()
+endforeach()
+file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/QuboCPackProject.cmake
+  CONTENT "set(QUBO_ELF_FILES \"${_qubo_elf_files}\")
+set(QUBO_PRIVATE_LIB_DIRS \"${_qubo_lib_dirs}\")
+set(QUBO_SHLIBDEPS_DIR \"${CMAKE_BINARY_DIR}/shlibdeps\")
+include(\"${CMAKE_SOURCE_DIR}/cmake/QuboPackageDepends.cmake\")
+")
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/QuboCPackProject.cmake)
 include(CPack)

@@ -325,6 +325,10 @@ TEST_F(InstallTest, ThePackageHoldsTheProductWithItsDesktopEntriesAndUdevRule) {
         {"/usr/share/icons/hicolor/scalable/apps/Qubo_ZodozozUvo.svg", ""},
         {"/usr/share/icons/hicolor/scalable/apps/NvLauncher.svg", ""},
         {"/usr/lib/udev/rules.d/70-qubo.rules", ""},
+        {"/usr/share/man/man1/Qubo_ZodozozUvo.1.gz", ""},
+        {"/usr/share/man/man1/NvLauncher.1.gz", ""},
+        {"/usr/share/doc/qubo-setting-utility/changelog.gz", ""},
+        {"/usr/share/doc/qubo-setting-utility/copyright", ""},
     };
     EXPECT_EQ(files, expected) << list.output;
 
@@ -368,6 +372,27 @@ TEST_F(InstallTest, ThePackageHoldsTheProductWithItsDesktopEntriesAndUdevRule) {
         EXPECT_TRUE(fs::exists(usr / "bin" / program));
         EXPECT_TRUE(fs::exists(usr / "share/icons/hicolor/scalable/apps" / (program + ".svg")));
     }
+}
+
+// Debian's own checks of a binary package: no error and no warning. The
+// package is clean, so every tag at those levels is a fault; none is let pass.
+TEST_F(InstallTest, ThePackagePassesLintian) {
+    const fs::path deb = BuildPackage();
+    ASSERT_FALSE(deb.empty());
+    const auto started = std::chrono::steady_clock::now();
+    const Ran lintian = RunProgram({"timeout", "300", "lintian", "--fail-on", "error,warning", deb.string()},
+                                   work / "lintian.log");
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started).count();
+    ASSERT_NE(lintian.status, 127) << "lintian is missing: bash tools/install-deps.sh\n" << lintian.output;
+    ASSERT_NE(lintian.status, 124) << "lintian ran for more than 300 s\n" << lintian.output;
+    std::vector<std::string> findings;
+    std::istringstream lines(lintian.output);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("E: ", 0) == 0 || line.rfind("W: ", 0) == 0) findings.push_back(line);
+    EXPECT_TRUE(findings.empty()) << ::testing::PrintToString(findings);
+    EXPECT_EQ(lintian.status, 0) << lintian.output;
+    std::printf("lintian took %llds\n", static_cast<long long>(seconds));
 }
 
 TEST_F(InstallTest, TheUtilityRunsFromTheUnpackedPackage) {
