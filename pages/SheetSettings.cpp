@@ -16,6 +16,7 @@
 #include "ui/DlgPasswd.h"
 #include "ui/EventLogWnd.h"
 #include "ui/MenuBarKeyboard.h"
+#include "ui/MenuCommandId.h"
 #include "ui/MessageBox.h"
 #include "ui/ProgressBox.h"
 #include "platform/StringIds.h"
@@ -251,7 +252,7 @@ CBaseNetBase::CBaseNetBase(wxWindow* parent, CSettingsPageSet& pages, int func)
     m_pList->onWidthDragged = [this](int column, int width) { m_model.OnColumnWidthChanged(column, width); };
     m_pList->onColumnDragged = [this](int column, int position) { m_model.OnColumnDragged(column, position); };
     for (int id : {ID_NETLIST_GETSETTINGS, ID_NETLIST_GETLOG, ID_NETLIST_UPDATE, ID_NETLIST_MANAGE, ID_NETLIST_BROWSER})
-        Bind(wxEVT_MENU, [this, id](wxCommandEvent&) { m_model.OnCommand(id); }, MenuId(id));
+        Bind(wxEVT_MENU, [this, id](wxCommandEvent&) { m_model.OnCommand(id); }, MenuCommandId(id));
 
     // The basic-settings page searches twice when the LAN side is made.
     if (func == FUNC_BASE) m_model.StartInitialSearches();
@@ -279,8 +280,6 @@ void CBaseNetBase::LinkLists(const std::array<CFuncPage*, FUNC_COUNT>& pages) {
     for (CLanListModel* m : models) m->SetPeers(models);
 }
 
-int CBaseNetBase::MenuId(int command) { return command - kMenuIdShift; }
-
 void CBaseNetBase::SetPasswordHook(PasswordHook hook) { PasswordHookRef() = std::move(hook); }
 
 wxMenu* CBaseNetBase::MakeContextMenu(int menu) {
@@ -289,7 +288,7 @@ wxMenu* CBaseNetBase::MakeContextMenu(int menu) {
         if (id == 0)
             m->AppendSeparator();
         else
-            m->Append(MenuId(id), ResText(static_cast<uint32_t>(id)));
+            m->Append(MenuCommandId(id), ResText(static_cast<uint32_t>(id)));
     }
     return m;
 }
