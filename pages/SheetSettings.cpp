@@ -321,14 +321,17 @@ void CBaseNetBase::KillTimer(int id) {
 
 void CBaseNetBase::OnTimer(wxTimerEvent& event) { m_model.OnTimer(event.GetId()); }
 
+wxWindow* CBaseNetBase::ViewWindow() {
+    wxWindow* view = wxGetTopLevelParent(this);
+    for (wxWindow* w = this; w; w = w->GetParent())
+        if (dynamic_cast<CSheetSettings*>(w) && w->GetParent()) view = w->GetParent();
+    return view;
+}
+
 void CBaseNetBase::ShowSearchBox(std::u16string_view text) {
     if (!m_pSearchBox) {
         m_pSearchBox = new CDspMessage;
-        // Centred on the view, the window the page tree sits in.
-        wxWindow* view = wxGetTopLevelParent(this);
-        for (wxWindow* w = this; w; w = w->GetParent())
-            if (dynamic_cast<CSheetSettings*>(w) && w->GetParent()) view = w->GetParent();
-        if (!m_pSearchBox->Create(wxGetTopLevelParent(this), view)) {
+        if (!m_pSearchBox->Create(wxGetTopLevelParent(this), ViewWindow())) {
             delete m_pSearchBox;
             m_pSearchBox = nullptr;
             return;
@@ -361,7 +364,7 @@ bool CBaseNetBase::AskPassword(std::u16string& password) {
 int CBaseNetBase::PasswdOpt() { return ReadPasswdOpt(); }
 
 void CBaseNetBase::OpenLogWindow(std::u16string_view address, int32_t port, std::u16string_view password) {
-    ::OpenLogWindow(this, m_pLogDsp, m_pLogLink, kTransportLan, address, port, password);
+    ::OpenLogWindow(this, ViewWindow(), m_pLogDsp, m_pLogLink, kTransportLan, address, port, password);
 }
 
 void CBaseNetBase::OpenBrowser(std::u16string_view url) { ::OpenBrowser(url, this); }

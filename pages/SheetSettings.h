@@ -163,6 +163,8 @@ private:
     void OnContextMenu(wxContextMenuEvent& event);
 
     void ShareSelection();
+    // The main view, the window the page tree sits in: progress boxes centre on it.
+    wxWindow* ViewWindow();
 
     CLanListCtrl* m_pList = nullptr;
     wxStaticText* m_pStatus = nullptr;
