@@ -301,7 +301,7 @@ void CQubo_ZodozozUvoView::OnGetLog() {
     delete m_pLogDsp;
     m_pLogDsp = nullptr;
     // Its parent is the view, which deletes it before the link it uses.
-    OpenLogWindow(this, m_pLogDsp, &m_logLink, kTransportUsb);
+    OpenLogWindow(this, this, m_pLogDsp, &m_logLink, kTransportUsb);
 }
 
 void CQubo_ZodozozUvoView::OnManageAddressList() {

@@ -16,6 +16,7 @@
 #include "ui/DlgPasswd.h"
 #include "ui/EventLogWnd.h"
 #include "ui/MenuBarKeyboard.h"
+#include "ui/MenuCommandId.h"
 #include "ui/MessageBox.h"
 #include "ui/ProgressBox.h"
 #include "platform/StringIds.h"
@@ -251,7 +252,7 @@ CBaseNetBase::CBaseNetBase(wxWindow* parent, CSettingsPageSet& pages, int func)
     m_pList->onWidthDragged = [this](int column, int width) { m_model.OnColumnWidthChanged(column, width); };
     m_pList->onColumnDragged = [this](int column, int position) { m_model.OnColumnDragged(column, position); };
     for (int id : {ID_NETLIST_GETSETTINGS, ID_NETLIST_GETLOG, ID_NETLIST_UPDATE, ID_NETLIST_MANAGE, ID_NETLIST_BROWSER})
-        Bind(wxEVT_MENU, [this, id](wxCommandEvent&) { m_model.OnCommand(id); }, MenuId(id));
+        Bind(wxEVT_MENU, [this, id](wxCommandEvent&) { m_model.OnCommand(id); }, MenuCommandId(id));
 
     // The basic-settings page searches twice when the LAN side is made.
     if (func == FUNC_BASE) m_model.StartInitialSearches();
@@ -279,8 +280,6 @@ void CBaseNetBase::LinkLists(const std::array<CFuncPage*, FUNC_COUNT>& pages) {
     for (CLanListModel* m : models) m->SetPeers(models);
 }
 
-int CBaseNetBase::MenuId(int command) { return command - kMenuIdShift; }
-
 void CBaseNetBase::SetPasswordHook(PasswordHook hook) { PasswordHookRef() = std::move(hook); }
 
 wxMenu* CBaseNetBase::MakeContextMenu(int menu) {
@@ -289,7 +288,7 @@ wxMenu* CBaseNetBase::MakeContextMenu(int menu) {
         if (id == 0)
             m->AppendSeparator();
         else
-            m->Append(MenuId(id), ResText(static_cast<uint32_t>(id)));
+            m->Append(MenuCommandId(id), ResText(static_cast<uint32_t>(id)));
     }
     return m;
 }
@@ -322,14 +321,17 @@ void CBaseNetBase::KillTimer(int id) {
 
 void CBaseNetBase::OnTimer(wxTimerEvent& event) { m_model.OnTimer(event.GetId()); }
 
+wxWindow* CBaseNetBase::ViewWindow() {
+    wxWindow* view = wxGetTopLevelParent(this);
+    for (wxWindow* w = this; w; w = w->GetParent())
+        if (dynamic_cast<CSheetSettings*>(w) && w->GetParent()) view = w->GetParent();
+    return view;
+}
+
 void CBaseNetBase::ShowSearchBox(std::u16string_view text) {
     if (!m_pSearchBox) {
         m_pSearchBox = new CDspMessage;
-        // Centred on the view, the window the page tree sits in.
-        wxWindow* view = wxGetTopLevelParent(this);
-        for (wxWindow* w = this; w; w = w->GetParent())
-            if (dynamic_cast<CSheetSettings*>(w) && w->GetParent()) view = w->GetParent();
-        if (!m_pSearchBox->Create(wxGetTopLevelParent(this), view)) {
+        if (!m_pSearchBox->Create(wxGetTopLevelParent(this), ViewWindow())) {
             delete m_pSearchBox;
             m_pSearchBox = nullptr;
             return;
@@ -362,7 +364,7 @@ bool CBaseNetBase::AskPassword(std::u16string& password) {
 int CBaseNetBase::PasswdOpt() { return ReadPasswdOpt(); }
 
 void CBaseNetBase::OpenLogWindow(std::u16string_view address, int32_t port, std::u16string_view password) {
-    ::OpenLogWindow(this, m_pLogDsp, m_pLogLink, kTransportLan, address, port, password);
+    ::OpenLogWindow(this, ViewWindow(), m_pLogDsp, m_pLogLink, kTransportLan, address, port, password);
 }
 
 void CBaseNetBase::OpenBrowser(std::u16string_view url) { ::OpenBrowser(url, this); }

@@ -124,9 +124,6 @@ public:
     // The four lists of a LAN function sheet keep selection and columns in step.
     static void LinkLists(const std::array<CFuncPage*, FUNC_COUNT>& pages);
 
-    // wx menu ids stay below 0x7FFF: the list's commands are shifted down.
-    static constexpr int kMenuIdShift = 30000;
-    static int MenuId(int command);
     // The context menu of a kind (325 or 326); the caller owns it.
     static wxMenu* MakeContextMenu(int menu);
     // For the GUI tests: answers the password dialog.
@@ -166,6 +163,8 @@ private:
     void OnContextMenu(wxContextMenuEvent& event);
 
     void ShareSelection();
+    // The main view, the window the page tree sits in: progress boxes centre on it.
+    wxWindow* ViewWindow();
 
     CLanListCtrl* m_pList = nullptr;
     wxStaticText* m_pStatus = nullptr;

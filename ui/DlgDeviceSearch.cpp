@@ -9,13 +9,14 @@
 #include "platform/StringTable.h"
 #include "ui/AppFont.h"
 #include "ui/Browser.h"
+#include "ui/MenuCommandId.h"
 #include "ui/WxText.h"
 #include "udpsearch/NvUdpSearch.h"
 
 namespace {
 
 constexpr int IDC_SEARCH = 1133;
-constexpr int ID_SEARCH_BROWSER = 32787;
+constexpr int ID_SEARCH_BROWSER = MenuCommandId(32787);
 constexpr const char* kSearchDspKey = "/Settings/SearchDsp";
 
 // Column headings (string ids) and their share of the list's width.

@@ -99,7 +99,8 @@ CLogDsp::~CLogDsp() {
 void CLogDsp::SetPasswordPrompt(PasswordPrompt prompt) { PasswordPromptSlot() = std::move(prompt); }
 void CLogDsp::SetSaveFileHook(SaveFileHook hook) { SaveFileSlot() = std::move(hook); }
 
-bool CLogDsp::Create(wxWindow* parent) {
+bool CLogDsp::Create(wxWindow* parent, wxWindow* view) {
+    m_progressOn = view;
     if (!wxDialog::Create(parent, wxID_ANY, ToWxString(m_logic.GetTitle()), wxDefaultPosition, wxDefaultSize,
                           wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER))
         return false;
@@ -181,14 +182,16 @@ bool CLogDsp::AskPassword(std::u16string& password) {
 void CLogDsp::ShowProgress(std::u16string_view text) {
     if (!m_pProgress) {
         m_pProgress = new CDspMessage;
-        if (!m_pProgress->Create(this, this)) {
+        // Centred on the main view, as every progress box of the program is.
+        if (!m_pProgress->Create(this, m_progressOn ? m_progressOn.get() : this)) {
             m_pProgress->Destroy();
             m_pProgress = nullptr;
             return;
         }
-        m_pProgress->Show();
     }
     m_pProgress->SetMessage(text);
+    // A box the user closed comes back with the next text.
+    m_pProgress->Show();
 }
 
 void CLogDsp::HideProgress() {
@@ -266,14 +269,14 @@ wxString CLogDsp::AskExportPath(const wxString& previous) {
     return dlg.ShowModal() == wxID_OK ? dlg.GetPath() : wxString();
 }
 
-CLogDsp* OpenLogWindow(wxWindow* parent, CLogDsp*& current, ILogViewLink* view, int transport,
+CLogDsp* OpenLogWindow(wxWindow* parent, wxWindow* viewWindow, CLogDsp*& current, ILogViewLink* view, int transport,
                        std::u16string_view address, int32_t port, std::u16string_view password) {
     if (current) {
         current->Destroy();
         current = nullptr;
     }
     auto* wnd = new CLogDsp(view, transport, address, port, password);
-    if (!wnd->Create(parent)) {
+    if (!wnd->Create(parent, viewWindow)) {
         delete wnd;
         return nullptr;
     }

@@ -7,6 +7,7 @@
 #include <wx/dialog.h>
 #include <wx/listctrl.h>
 #include <wx/timer.h>
+#include <wx/weakref.h>
 
 #include <functional>
 #include <memory>
@@ -47,8 +48,9 @@ public:
             std::u16string_view password, wxConfigBase* config = nullptr);
     ~CLogDsp() override;
 
-    // Creates the window hidden, sized from the profile, and starts the read timer.
-    bool Create(wxWindow* parent);
+    // Creates the window hidden, sized from the profile, and starts the read
+    // timer. The progress box centres on view (the main view; this window when null).
+    bool Create(wxWindow* parent, wxWindow* view);
 
     CLogDspLogic& Logic() { return m_logic; }
     wxListCtrl* GetList() const { return m_pList; }
@@ -94,10 +96,12 @@ private:
     wxButton* m_pGet = nullptr;
     wxButton* m_pOK = nullptr;
     CDspMessage* m_pProgress = nullptr;
+    wxWeakRef<wxWindow> m_progressOn;
     wxTimer m_timer;
 };
 
 // For the owners (the main view for USB, the LAN device list for a LAN
 // device): destroys the window the owner holds, opens a new one and shows it.
-CLogDsp* OpenLogWindow(wxWindow* parent, CLogDsp*& current, ILogViewLink* view, int transport,
+// viewWindow is the main view, which the progress box centres on.
+CLogDsp* OpenLogWindow(wxWindow* parent, wxWindow* viewWindow, CLogDsp*& current, ILogViewLink* view, int transport,
                        std::u16string_view address = {}, int32_t port = 0, std::u16string_view password = {});

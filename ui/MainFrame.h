@@ -6,6 +6,8 @@
 
 #include <string_view>
 
+#include "ui/MenuCommandId.h"
+
 class COpeSearch;
 
 // The window scale of this display (see ScaleFromDpi), set when the frame is
@@ -42,8 +44,7 @@ public:
     virtual void HideProgress() = 0;
 };
 
-// Menu commands: the program's command ids, kept below wx's limit of 0x7FFF.
-constexpr int MenuCommandId(int command) { return command & 0x7FFF; }
+// Menu commands of the bar.
 enum : int {
     ID_APP_EXIT = MenuCommandId(57665),
     ID_APP_ABOUT = MenuCommandId(57664),

@@ -1,13 +1,19 @@
 // The settings-page framework with real pages and windows: items named by
 // their id in the grid, the mark a page leaves after storing an edit, the
 // e-mail/FTP group's baselines at a commit, and the group kept equal by a
-// page set of its own accord.
+// page set of its own accord. And what the installed programs make of a
+// wxWidgets assertion.
 
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
 #include <wx/frame.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -16,11 +22,10 @@
 #include "pages/SettingsPageWnd.h"
 #include "core/pages/SettingsPages.h"
 #include "platform/StringTable.h"
+#include "ui/WxAssert.h"
 #include "ui/WxText.h"
 
 namespace {
-
-std::vector<std::string> g_asserts;
 
 // A page site that records what the pages ask of it.
 class RecordingSite : public IPageSite {
@@ -70,11 +75,7 @@ protected:
     wxFrame* frame = nullptr;
 
     void SetUp() override {
-        g_asserts.clear();
-        // A grid that refuses a property asserts: that is a failure here.
-        wxSetAssertHandler([](const wxString& file, int line, const wxString&, const wxString& cond, const wxString& msg) {
-            g_asserts.push_back((file + ":" + std::to_string(line) + " " + cond + " " + msg).ToStdString());
-        });
+        // A grid that refuses a property asserts: the shared main fails the test.
         doc.m_usbEdit.UINF.NAME = u"Alpha";
         doc.m_usbEdit.UINF.DESC = u"Beta";
         doc.m_usbRecv = doc.m_usbEdit;
@@ -83,7 +84,6 @@ protected:
     void TearDown() override {
         frame->Destroy();
         wxTheApp->ProcessIdle();
-        EXPECT_TRUE(g_asserts.empty()) << g_asserts.front();
     }
 };
 
@@ -153,6 +153,39 @@ TEST_F(FrameworkTest, APageSetKeepsTheGroupEqualOnItsThreePages) {
     static_cast<ICommPages&>(usb).CopyMailFtpToSiblings(PAGE_CURRENT);
     EXPECT_EQ(dynamic_cast<CMailFtpPage&>(usb.Page(PAGE_ALARM)).MailFtp().Email_SmtpSrv, u"mail.example");
     EXPECT_EQ(dynamic_cast<CMailFtpPage&>(usb.Page(PAGE_SENDRECDATA)).MailFtp().Email_SmtpSrv, u"mail.example");
+}
+
+// The programs' handler: one line on stderr and the same to the trace, and
+// the program goes on (wx's dialog would wait for a click).
+TEST(ProgramAssertions, GoToStderrAsOneLineAndToTheTraceNeverToADialog) {
+    char path[] = "/tmp/qubo-assert-XXXXXX";
+    const int file = ::mkstemp(path);
+    ASSERT_GE(file, 0);
+    std::fflush(stderr);
+    const int savedStderr = ::dup(2);
+    ASSERT_GE(savedStderr, 0);
+    ::dup2(file, 2);
+
+    std::vector<std::string> traced;
+    const wxAssertHandler_t shared = wxSetAssertHandler(nullptr);
+    ReportWxAssertions([&](const wxString& line) { traced.push_back(line.utf8_string()); });
+    volatile int answer = 2;
+    wxASSERT_MSG(answer == 3, "two\nlines");
+    const int line = __LINE__ - 1;
+    wxSetAssertHandler(shared);
+
+    std::fflush(stderr);
+    ::dup2(savedStderr, 2);
+    ::close(savedStderr);
+    ::close(file);
+    std::ifstream in(path);
+    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ::unlink(path);
+
+    const std::string expected =
+        "wxWidgets assertion: " + std::string(__FILE__) + ":" + std::to_string(line) + ", TestBody, answer == 3, two lines";
+    EXPECT_EQ(written, expected + "\n");
+    EXPECT_EQ(traced, std::vector<std::string>{expected});
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/fileconf.h>
+#include <wx/frame.h>
+#include <wx/panel.h>
 
 #include <filesystem>
 
@@ -51,6 +53,10 @@ protected:
     commtest::FakeHost viewHost;
     CQuboViewComm view{viewHost, doc};
     CViewLogLink link{view, doc};
+    // The main view as the program has it: the USB window's owner, and what
+    // its progress box centres on.
+    wxFrame* frame = nullptr;
+    wxPanel* viewWnd = nullptr;
     CLogDsp* wnd = nullptr;
     fs::path configFile;
     std::vector<std::string> messages;
@@ -59,6 +65,13 @@ protected:
     void SetUp() override {
         viewHost.onPump = PumpOnce;
         g_bCommIdle = 1;
+        // The view lies low in its frame (a bar above it), so that the
+        // frame's centre, where the log window opens, is not the view's.
+        frame = new wxFrame(nullptr, wxID_ANY, "view", wxPoint(300, 200), wxSize(900, 700));
+        new wxPanel(frame, wxID_ANY, wxPoint(0, 0), wxSize(900, 300));
+        viewWnd = new wxPanel(frame, wxID_ANY, wxPoint(0, 300), wxSize(900, 400));
+        frame->Show();
+        Pump(50ms);
         configFile = home.Path() / "profile.ini";
         OpenConfig();
         SetMessageBoxHook([this](const wxString& text, const wxString&, long style) {
@@ -70,6 +83,7 @@ protected:
     void TearDown() override {
         if (wnd) wnd->Destroy();
         wnd = nullptr;
+        frame->Destroy();
         Pump(50ms);
         SetMessageBoxHook({});
         CLogDsp::SetSaveFileHook({});
@@ -92,7 +106,7 @@ protected:
     // Opens the window as an owner does and waits for its own first read.
     void Open(int transport, SimDevice& d) {
         if (transport == kTransportUsb) view.SetUsbSerial(d.Serial());
-        ASSERT_TRUE(OpenLogWindow(nullptr, wnd, &link, transport, u"127.0.0.1", d.Port(), u"qubo"));
+        ASSERT_TRUE(OpenLogWindow(viewWnd, viewWnd, wnd, &link, transport, u"127.0.0.1", d.Port(), u"qubo"));
         ASSERT_TRUE(wnd->IsShown());
         ASSERT_TRUE(PumpUntil([&] { return !d.Lines().empty() && g_bCommIdle.load() == 1 && !wnd->GetProgress(); }, 10s));
         Pump(50ms);
@@ -238,6 +252,49 @@ TEST_F(GuiEventLog, ExportAsksBeforeReplacingTheFileItWrites) {
     Click(wnd, IDC_LOG_EXPORT);
     EXPECT_TRUE(messages.empty());
     EXPECT_TRUE(fs::exists(home.Path() / "other.txt"));
+}
+
+// Closing the box during a read hides it until the next pass's text; it
+// stands at the centre of the view, not of the log window.
+TEST_F(GuiEventLog, AClosedProgressBoxComesBackWithTheNextPassCentredOnTheView) {
+    auto d = Plug(false);
+    for (int i = 0; i < 4; ++i) d->Dev().AddEvent(0, "entry " + std::to_string(i), 1000u + static_cast<uint32_t>(i));
+    d->Dev().SetLogRecordsPerReply(1);
+
+    // What each text looked like when the read next waited for the device.
+    std::vector<std::pair<std::string, bool>> seen;
+    wxRect boxRect;
+    const std::string reading = Res(IDS_LOG_READING);
+    viewHost.onPump = [&] {
+        CDspMessage* box = wnd ? wnd->GetProgress() : nullptr;
+        if (box) {
+            const std::string text = U8(box->GetMessage());
+            if (seen.empty() || seen.back().first != text) seen.emplace_back(text, box->IsShown());
+            if (boxRect.IsEmpty()) boxRect = box->GetScreenRect();
+            // The user closes it while the second pass runs.
+            if (text == reading + "(1)" && box->IsShown()) {
+                wxWindow* close = box->FindWindow(wxID_OK);
+                wxCommandEvent click(wxEVT_BUTTON, wxID_OK);
+                click.SetEventObject(close);
+                close->GetEventHandler()->ProcessEvent(click);
+                EXPECT_FALSE(box->IsShown());
+            }
+        }
+        PumpOnce();
+    };
+    Open(kTransportUsb, *d);
+    ASSERT_EQ(wnd->GetList()->GetItemCount(), 4);
+    EXPECT_EQ(seen, (std::vector<std::pair<std::string, bool>>{{reading, true},
+                                                               {reading + "(1)", true},
+                                                               {reading + "(2)", true},
+                                                               {reading + "(3)", true},
+                                                               {reading + "(4)", true}}));
+
+    const wxRect rc = viewWnd->GetScreenRect();
+    ASSERT_FALSE(boxRect.IsEmpty());
+    EXPECT_EQ(boxRect.GetPosition(),
+              wxPoint(rc.x + rc.width / 2 - boxRect.width / 2, rc.y + rc.height / 2 - boxRect.height / 2));
+    EXPECT_NE(rc.GetPosition() + rc.GetSize() / 2, wnd->GetScreenRect().GetPosition() + wnd->GetSize() / 2);
 }
 
 TEST_F(GuiEventLog, GetWhileBusyEmptiesTheListAndSendsNothing) {

@@ -12,6 +12,9 @@
 #include <wx/config.h>
 #include <wx/evtloop.h>
 #include <wx/fileconf.h>
+#include <wx/menu.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
 
 #include <algorithm>
 #include <chrono>
@@ -560,6 +563,79 @@ TEST_F(GuiLanSearch, SearchFilterSortAndBrowser) {
     dlg->FindWindow(wxID_OK)->GetEventHandler()->ProcessEvent(close);
     EXPECT_FALSE(dlg->IsShown());
     EXPECT_EQ(dlg->Logic().m_results.size(), 2u);
+    dlg->Destroy();
+    Pump(50ms);
+}
+
+// The mouse and keys of a user: a right click on a result row opens the
+// menu with ブラウザ表示, and choosing it opens that row's web page. A right
+// click below the rows opens nothing.
+TEST_F(GuiLanSearch, RightClickOnARowOffersTheBrowser) {
+    wxConfigBase::Get()->Write("/Settings/SearchDsp", 0L);
+    auto* dlg = new COpeSearch;
+    dlg->Move(10, 10);
+    dlg->Show();
+    dlg->OnSearch();
+    wxListCtrl* list = dlg->GetList();
+    ASSERT_EQ(list->GetItemCount(), 2);
+    dlg->Raise();
+    Pump(200ms);
+
+    std::vector<std::string> urls;
+    SetBrowserLauncher([&](const wxString& url) {
+        urls.push_back(U8(url));
+        return true;
+    });
+    std::vector<std::vector<std::string>> menus;
+    dlg->Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& e) {
+        e.Skip();
+        std::vector<std::string> items;
+        if (const wxMenu* menu = e.GetMenu())
+            for (const wxMenuItem* item : menu->GetMenuItems()) items.push_back(U8(item->GetItemLabelText()));
+        menus.push_back(items);
+    });
+    // The menu holds the pointer and keyboard while it is open: the keys that
+    // choose its item come from a timer, which runs inside the menu's loop.
+    wxUIActionSimulator sim;
+    int ticksOpen = 0;
+    wxTimer keys;
+    keys.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (menus.empty() || !urls.empty()) return;
+        ++ticksOpen;
+        if (ticksOpen == 1) {
+            sim.Char(WXK_DOWN);
+            sim.Char(WXK_RETURN);
+        } else if (ticksOpen % 10 == 0) {
+            // Still open: closed, so that the test fails rather than waits.
+            sim.Char(WXK_ESCAPE);
+        }
+    });
+    keys.Start(100);
+    auto rightClick = [&](const wxPoint& at) {
+        sim.MouseMove(list->ClientToScreen(at));
+        Pump(100ms);
+        sim.MouseClick(wxMOUSE_BTN_RIGHT);
+    };
+
+    // The second row: 10.77.0.11.
+    const long row = list->FindItem(-1, "A2C0011");
+    ASSERT_GE(row, 0);
+    wxRect rc;
+    ASSERT_TRUE(list->GetItemRect(row, rc));
+    rightClick(wxPoint(rc.x + 20, rc.y + rc.height / 2));
+    EXPECT_TRUE(qubotest::PumpUntil([&] { return !urls.empty(); }, 5s));
+    keys.Stop();
+    EXPECT_EQ(menus, std::vector<std::vector<std::string>>{{"ブラウザ表示"}});
+    EXPECT_EQ(urls, std::vector<std::string>{"http://10.77.0.11"});
+    EXPECT_TRUE(boxes.empty());
+
+    // Below the rows: no menu.
+    menus.clear();
+    list->GetItemRect(list->GetItemCount() - 1, rc);
+    rightClick(wxPoint(rc.x + 20, rc.GetBottom() + 40));
+    Pump(500ms);
+    EXPECT_TRUE(menus.empty());
+    EXPECT_EQ(urls.size(), 1u);
     dlg->Destroy();
     Pump(50ms);
 }

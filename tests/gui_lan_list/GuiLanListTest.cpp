@@ -35,6 +35,7 @@
 #include "tests/comm/CommTestRig.h"
 #include "tests/pages/TestPages.h"
 #include "ui/Browser.h"
+#include "ui/MenuCommandId.h"
 #include "ui/MessageBox.h"
 #include "ui/ProgressBox.h"
 #include "ui/WxText.h"
@@ -394,7 +395,7 @@ TEST_F(GuiLanList, ContextMenuAndBrowser) {
 
     CBaseNetBase* basic = Net(FUNC_BASE);
     basic->List()->SelectRow(0);
-    wxCommandEvent browse(wxEVT_MENU, CBaseNetBase::MenuId(ID_NETLIST_BROWSER));
+    wxCommandEvent browse(wxEVT_MENU, MenuCommandId(ID_NETLIST_BROWSER));
     basic->GetEventHandler()->ProcessEvent(browse);
     ASSERT_EQ(urls.size(), 1u);
     EXPECT_EQ(urls[0], "http://192.168.1.20:8080");

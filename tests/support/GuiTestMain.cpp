@@ -1,6 +1,8 @@
 // main() of every GUI suite: the network namespace if the suite wants it,
 // then wxWidgets with the suite's application object, then the tests inside
-// an active event loop. Without a display it says so and fails.
+// an active event loop. Without a display it says so and fails. A wxWidgets
+// assertion fails the test that runs (the run, outside a test) instead of
+// showing wx's dialog.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,6 +11,7 @@
 #include <wx/evtloop.h>
 #include <wx/init.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
@@ -20,6 +23,22 @@ namespace {
 
 // The namespace the process started in; zero while it has not left it.
 struct stat g_startNetNs {};
+
+// An assertion while no test ran (start-up, clean-up): the run fails.
+std::atomic<bool> g_assertOutsideTests{false};
+
+void FailOnWxAssertion(const wxString& file, int line, const wxString& func, const wxString& cond,
+                       const wxString& msg) {
+    const std::string where = file.utf8_string();
+    const std::string text = "wxWidgets assertion in " + func.utf8_string() + ": " + cond.utf8_string() + ": " +
+                             msg.utf8_string();
+    if (::testing::UnitTest::GetInstance()->current_test_info()) {
+        ADD_FAILURE_AT(where.c_str(), line) << text;
+    } else {
+        std::fprintf(stderr, "%s:%d: %s\n", where.c_str(), line, text.c_str());
+        g_assertOutsideTests = true;
+    }
+}
 
 class PlainTestApp : public wxApp {
 public:
@@ -83,6 +102,7 @@ int main(int argc, char** argv) {
         g_startNetNs = start;
     }
     if (options.timeZone) ::setenv("TZ", options.timeZone, 1);
+    wxSetAssertHandler(FailOnWxAssertion);
     if (!StartWx(options.makeApp ? options.makeApp() : new PlainTestApp, argv[0])) return 2;
     if (options.callOnInit && !wxTheApp->CallOnInit()) return 2;
     wxTheApp->SetExitOnFrameDelete(false);
@@ -94,5 +114,5 @@ int main(int argc, char** argv) {
     }
     if (options.callOnInit) wxTheApp->OnExit();
     wxEntryCleanup();
-    return rc;
+    return rc != 0 ? rc : g_assertOutsideTests ? 1 : 0;
 }
