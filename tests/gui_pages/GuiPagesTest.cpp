@@ -145,6 +145,14 @@ protected:
         Build();
         Pump();
     }
+    // The page's send button, with the exchange's waits pumping events.
+    void ClickSend(CSettingsPageWnd* page) {
+        SetUiPump([] { wxTheApp->ProcessPendingEvents(); });
+        wxCommandEvent send(wxEVT_BUTTON, page->SendButton()->GetId());
+        send.SetEventObject(page->SendButton());
+        page->SendButton()->GetEventHandler()->ProcessEvent(send);
+        SetUiPump({});
+    }
     CSettingsSheet* BasicSheet(int transport) { return tree->Tab(transport)->FuncSheet()->Page(FUNC_BASE)->Sheet(); }
     // Reads the simulated USB device into the pages through the view.
     void ReadUsbDevice(commtest::SimDevice& dev) {
@@ -403,11 +411,7 @@ TEST_F(GuiPages, ALimitSwitchedOffStaysOffWhenTheModeOrItsChannelChanges) {
         EXPECT_TRUE(hi->IsVisible());
 
         dev.ClearLog();
-        SetUiPump([] { wxTheApp->ProcessPendingEvents(); });
-        wxCommandEvent send(wxEVT_BUTTON, page->SendButton()->GetId());
-        send.SetEventObject(page->SendButton());
-        page->SendButton()->GetEventHandler()->ProcessEvent(send);
-        SetUiPump({});
+        ClickSend(page);
         std::string warp;
         for (const std::string& line : dev.Lines())
             if (line.find(" WWARP ") != std::string::npos) warp = line;
@@ -416,6 +420,61 @@ TEST_F(GuiPages, ALimitSwitchedOffStaysOffWhenTheModeOrItsChannelChanges) {
         EXPECT_EQ(dev.Dev().Get("WARP.LO1"), "1000");
         EXPECT_EQ(dev.Dev().Get("WARP.CHEN"), "1");  // the lower limit of Ch.1 alone
         EXPECT_EQ(dev.Dev().Get("WARP.ROUTE"), c.route);
+    }
+    SetAddressListFile({});
+}
+
+// A server value longer than its edit takes by typing is shown as the device
+// holds it, and the send stops at the group's check instead of writing the
+// value emptied.
+TEST_F(GuiPages, AServerValueLongerThanItsEditTakesIsShownAndStopsTheSend) {
+    commtest::SimDevice dev(devsim::Model::A1, false, ports.Path());
+    const std::string longName = "mail." + std::string(61, 'x') + ".jp";  // 69 characters
+    struct Case {
+        const char* key;
+        std::string value;
+        int control;
+        uint32_t message;
+    };
+    const Case cases[] = {
+        {"NSRV.SMTPSV", longName, IDC_SMTP_SERVER, 3231},
+        {"NSRV.SMTPPT", "123456", IDC_SMTP_PORT, 3230},
+        {"NSRV.FTPSV", longName, IDC_FTP_SERVER, 3241},
+        {"NSRV.FTPPT", "123456", IDC_FTP_PORT, 3240},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        for (const auto& [key, value] : {std::pair<const char*, const char*>{"NSRV.SMTPSV", "smtp.example.jp"},
+                                         {"NSRV.SMTPPT", "25"},
+                                         {"NSRV.FTPSV", "ftp.example.jp"},
+                                         {"NSRV.FTPPT", "21"}})
+            ASSERT_TRUE(dev.Dev().Set(key, value));
+        ASSERT_TRUE(dev.Dev().Set(c.key, c.value));
+        ReadUsbDevice(dev);
+        ASSERT_FALSE(HasFatalFailure());
+        // The user has looked at all three pages of the group.
+        CSettingsSheet* basic = BasicSheet(kTransportUsb);
+        CMailFtpPageWnd* page = nullptr;
+        for (int code : {PAGE_CURRENT, PAGE_SENDRECDATA, PAGE_ALARM}) {
+            basic->SetSelection(static_cast<size_t>(code));
+            Pump();
+            page = dynamic_cast<CMailFtpPageWnd*>(basic->PageWnd(static_cast<size_t>(code)));
+            ASSERT_NE(page, nullptr);
+            auto* edit = dynamic_cast<wxTextCtrl*>(page->Control(c.control));
+            ASSERT_NE(edit, nullptr);
+            EXPECT_EQ(U8(edit->GetValue()), c.value) << code;
+        }
+
+        host.messages.clear();
+        dev.ClearLog();
+        ClickSend(page);
+        Pump();
+        EXPECT_EQ(host.messages, std::vector<std::u16string>{LoadResString(c.message)});
+        // The first page of the group that is checked holds the failing edit.
+        EXPECT_EQ(static_cast<CMailFtpPage&>(tree->Pages(kTransportUsb).Page(PAGE_CURRENT)).Controls().focus,
+                  c.control);
+        for (const std::string& line : dev.Lines()) EXPECT_EQ(line.find(" WNSRV "), std::string::npos) << line;
+        EXPECT_EQ(dev.Dev().Get(c.key), c.value);
     }
     SetAddressListFile({});
 }
