@@ -28,7 +28,9 @@ GtkEditable* EditableOf(wxTextCtrl* edit) {
 void OnInsertText(GtkEditable* editable, const gchar* text, gint bytes, gint* position, gpointer data) {
     auto* state = static_cast<TypingLimitState*>(data);
     if (state->putting) return;
-    const std::u16string now = ToU16String(wxString::FromUTF8(gtk_entry_get_text(GTK_ENTRY(editable))));
+    gchar* held = gtk_editable_get_chars(editable, 0, -1);
+    const std::u16string now = ToU16String(wxString::FromUTF8(held));
+    g_free(held);
     const std::u16string typed =
         ToU16String(wxString::FromUTF8(text, bytes < 0 ? std::strlen(text) : static_cast<std::size_t>(bytes)));
     const std::u16string_view fit = FitTypedText(typed, now.size(), state->limit);
