@@ -10,6 +10,7 @@
 #include "ui/BasePgpDropDown.h"
 #include "ui/BasePgpSchedule.h"
 #include "ui/BasePgpValue.h"
+#include "ui/TypingLimit.h"
 #include "ui/WxText.h"
 
 namespace {
@@ -133,13 +134,14 @@ void CMailFtpPageWnd::BuildGroup(wxSizer* column) {
     ftpBox->Add(eg, 0, wxALL, 4);
     column->Add(ftpBox, 0, wxEXPAND);
 
-    // The edits take at most what the device holds; ports are digits only.
+    // Typing takes at most what the device holds; ports are digits only. A
+    // longer value from the device is shown whole and meets the group's checks.
     for (int id : {IDC_SMTP_SERVER, IDC_SENDER_NAME, IDC_SENDER_ADDR, IDC_SMTP_AUTH_ID, IDC_SMTP_AUTH_PASS,
                    IDC_POP_SERVER, IDC_POP_ID, IDC_POP_PASS, IDC_FTP_SERVER, IDC_FTP_ID, IDC_FTP_PASS})
-        static_cast<wxTextCtrl*>(m_controls[id])->SetMaxLength(64);
+        LimitTyping(static_cast<wxTextCtrl*>(m_controls[id]), 64);
     for (int id : {IDC_SMTP_PORT, IDC_FTP_PORT}) {
         auto* t = static_cast<wxTextCtrl*>(m_controls[id]);
-        t->SetMaxLength(5);
+        LimitTyping(t, 5);
         t->Bind(wxEVT_CHAR, [](wxKeyEvent& e) {
             const int k = e.GetKeyCode();
             if (k >= WXK_SPACE && k < WXK_DELETE && (k < '0' || k > '9')) return;
@@ -241,7 +243,8 @@ void CMailFtpPageWnd::Deliver(wxPGProperty* p) {
         if (prop == p) id = itemId;
     const CPageItem* item = id ? m_page.FindItem(id) : nullptr;
     if (!item) return;
-    if (auto* limit = dynamic_cast<CBasePgpStr_Limit*>(p)) m_page.SetItemCheck(id, limit->m_nCheck);
+    // The mode and channel rules read the boxes of the other limits too.
+    PassLimitChecks();
     const wxVariant v = p->GetValue();
     PageValue entered;
     if (item->m_kind == PageItemKind::DropDown && v.GetType() == "long")
@@ -287,14 +290,18 @@ void CMailFtpPageWnd::ReadControls(CMailFtpPage& page) {
     ReadList(static_cast<wxChoice*>(m_controls[IDC_FTP_ENCODE]), c.ftpEncode);
     c.pasv = static_cast<wxCheckBox*>(m_controls[IDC_FTP_PASV])->GetValue();
     // A limit's box may have been clicked without an edit.
+    PassLimitChecks();
+}
+
+void CMailFtpPageWnd::PassLimitChecks() {
     for (const auto& [id, p] : m_items)
-        if (auto* limit = dynamic_cast<CBasePgpStr_Limit*>(p)) page.SetItemCheck(id, limit->m_nCheck);
+        if (auto* limit = dynamic_cast<CBasePgpStr_Limit*>(p)) m_page.SetItemCheck(id, limit->m_nCheck);
 }
 
 void CMailFtpPageWnd::ShowControls(const CMailFtpPage& page) {
     const MailFtpControls& c = page.Controls();
     auto set = [this](int id, const std::u16string& v) {
-        static_cast<wxTextCtrl*>(m_controls[id])->ChangeValue(ToWxString(v));
+        PutText(static_cast<wxTextCtrl*>(m_controls[id]), ToWxString(v));
     };
     set(IDC_SMTP_SERVER, c.smtpServer);
     set(IDC_SMTP_PORT, c.smtpPort);

@@ -41,6 +41,8 @@ private:
     void SyncItem(const CPageItem& item, wxPGProperty* p);
     void OnItemChanged(wxPropertyGridEvent& event);
     void Deliver(wxPGProperty* p);
+    // The limit items' boxes as the user left them, into the page.
+    void PassLimitChecks();
 
     CMailFtpPage& m_page;
     std::map<int, wxPGProperty*> m_items;

@@ -22,6 +22,7 @@
 #include <cstring>
 #include <thread>
 
+#include "pages/MailFtpPageWnd.h"
 #include "pages/SheetSettings.h"
 #include "pages/ViewPageSite.h"
 #include "platform/Cp932.h"
@@ -33,6 +34,7 @@
 #include "tests/pages/TestPages.h"
 #include "ui/MessageBox.h"
 #include "ui/WxText.h"
+#include "ui/BasePgpValue.h"
 #include "ui/MainFrame.h"
 
 #include "tests/support/GuiTestSupport.h"
@@ -142,6 +144,14 @@ protected:
         Pump(50ms);
         Build();
         Pump();
+    }
+    // The page's send button, with the exchange's waits pumping events.
+    void ClickSend(CSettingsPageWnd* page) {
+        SetUiPump([] { wxTheApp->ProcessPendingEvents(); });
+        wxCommandEvent send(wxEVT_BUTTON, page->SendButton()->GetId());
+        send.SetEventObject(page->SendButton());
+        page->SendButton()->GetEventHandler()->ProcessEvent(send);
+        SetUiPump({});
     }
     CSettingsSheet* BasicSheet(int transport) { return tree->Tab(transport)->FuncSheet()->Page(FUNC_BASE)->Sheet(); }
     // Reads the simulated USB device into the pages through the view.
@@ -329,6 +339,143 @@ TEST_F(GuiPages, APageFirstChosenLaterShowsTheReadValuesAndTheIdleState) {
     g_bCommIdle = 1;
     tree->EnablePages(true, true);
     EXPECT_TRUE(page->SendButton()->IsEnabled());
+    SetAddressListFile({});
+}
+
+// A limit whose box the user cleared stays cleared when the alarm route or
+// its channel is switched afterwards, and the send leaves it unset.
+TEST_F(GuiPages, ALimitSwitchedOffStaysOffWhenTheModeOrItsChannelChanges) {
+    commtest::SimDevice dev(devsim::Model::A1, false, ports.Path());
+    struct Step {
+        int item;
+        long value;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        const char* route;  // what the device holds afterwards
+    };
+    const Case cases[] = {
+        {"route to mail and output", {{CSetAlarm::kMode, 0}}, "0"},
+        {"alarm off and on again", {{CSetAlarm::kMode, -1}, {CSetAlarm::kMode, 2}}, "2"},
+        {"channel off and on again", {{CSetAlarm::kCh1On, 0}, {CSetAlarm::kCh1On, 1}}, "2"},
+    };
+    wxUIActionSimulator sim;
+    auto clickAt = [&](const wxPoint& screen) {
+        sim.MouseMove(screen);
+        Pump(60ms);
+        sim.MouseClick();
+        Pump();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& [key, value] : {std::pair<const char*, const char*>{"WARP.ENABLE", "1"},
+                                         {"WARP.ROUTE", "2"},
+                                         {"WARP.CHEN", "3"},
+                                         {"WARP.HI1", "1300"},
+                                         {"WARP.LO1", "1000"},
+                                         {"WARP.TO1", "ops@example.com"}})
+            ASSERT_TRUE(dev.Dev().Set(key, value));
+        ReadUsbDevice(dev);
+        ASSERT_FALSE(HasFatalFailure());
+        CSettingsSheet* basic = BasicSheet(kTransportUsb);
+        basic->SetSelection(PAGE_ALARM);
+        Pump();
+        auto* page = dynamic_cast<CMailFtpPageWnd*>(basic->PageWnd(PAGE_ALARM));
+        ASSERT_NE(page, nullptr);
+        CBasePGCtrl* grid = page->Grid();
+        auto* hi = dynamic_cast<CBasePgpStr_Limit*>(page->PropertyOf(CSetAlarm::kCh1Hi));
+        ASSERT_NE(hi, nullptr);
+        ASSERT_EQ(U8(hi->GetValueAsString()), "30.0");
+        ASSERT_EQ(hi->m_nCheck, 1);
+        grid->Refresh();
+        Pump();
+        const wxRect box = hi->GetCheckRect();
+        ASSERT_FALSE(box.IsEmpty());
+        clickAt(grid->ClientToScreen(
+            grid->CalcScrolledPosition(wxPoint(box.x + box.width / 2, box.y + box.height / 2))));
+        ASSERT_EQ(hi->m_nCheck, 0);
+        for (const Step& step : c.steps) {
+            wxPGProperty* p = page->PropertyOf(step.item);
+            ASSERT_NE(p, nullptr);
+            // The user picks the item (its caption), then its new value.
+            const wxRect r = grid->GetPropertyRect(p, p);
+            clickAt(grid->ClientToScreen(grid->CalcScrolledPosition(wxPoint(20, r.y + r.height / 2))));
+            ASSERT_EQ(grid->GetSelection(), p);
+            grid->ChangePropertyValue(p, wxVariant(step.value));
+            Pump();
+        }
+        hi = dynamic_cast<CBasePgpStr_Limit*>(page->PropertyOf(CSetAlarm::kCh1Hi));
+        ASSERT_NE(hi, nullptr);
+        EXPECT_EQ(hi->m_nCheck, 0);  // what the user left
+        EXPECT_TRUE(hi->IsVisible());
+
+        dev.ClearLog();
+        ClickSend(page);
+        std::string warp;
+        for (const std::string& line : dev.Lines())
+            if (line.find(" WWARP ") != std::string::npos) warp = line;
+        EXPECT_NE(warp.find(" CHEN=1 HI1=0 LO1=1000 "), std::string::npos) << ::testing::PrintToString(dev.Lines());
+        EXPECT_EQ(dev.Dev().Get("WARP.HI1"), "0");
+        EXPECT_EQ(dev.Dev().Get("WARP.LO1"), "1000");
+        EXPECT_EQ(dev.Dev().Get("WARP.CHEN"), "1");  // the lower limit of Ch.1 alone
+        EXPECT_EQ(dev.Dev().Get("WARP.ROUTE"), c.route);
+    }
+    SetAddressListFile({});
+}
+
+// A server value longer than its edit takes by typing is shown as the device
+// holds it, and the send stops at the group's check instead of writing the
+// value emptied.
+TEST_F(GuiPages, AServerValueLongerThanItsEditTakesIsShownAndStopsTheSend) {
+    commtest::SimDevice dev(devsim::Model::A1, false, ports.Path());
+    const std::string longName = "mail." + std::string(61, 'x') + ".jp";  // 69 characters
+    struct Case {
+        const char* key;
+        std::string value;
+        int control;
+        uint32_t message;
+    };
+    const Case cases[] = {
+        {"NSRV.SMTPSV", longName, IDC_SMTP_SERVER, 3231},
+        {"NSRV.SMTPPT", "123456", IDC_SMTP_PORT, 3230},
+        {"NSRV.FTPSV", longName, IDC_FTP_SERVER, 3241},
+        {"NSRV.FTPPT", "123456", IDC_FTP_PORT, 3240},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        for (const auto& [key, value] : {std::pair<const char*, const char*>{"NSRV.SMTPSV", "smtp.example.jp"},
+                                         {"NSRV.SMTPPT", "25"},
+                                         {"NSRV.FTPSV", "ftp.example.jp"},
+                                         {"NSRV.FTPPT", "21"}})
+            ASSERT_TRUE(dev.Dev().Set(key, value));
+        ASSERT_TRUE(dev.Dev().Set(c.key, c.value));
+        ReadUsbDevice(dev);
+        ASSERT_FALSE(HasFatalFailure());
+        // The user has looked at all three pages of the group.
+        CSettingsSheet* basic = BasicSheet(kTransportUsb);
+        CMailFtpPageWnd* page = nullptr;
+        for (int code : {PAGE_CURRENT, PAGE_SENDRECDATA, PAGE_ALARM}) {
+            basic->SetSelection(static_cast<size_t>(code));
+            Pump();
+            page = dynamic_cast<CMailFtpPageWnd*>(basic->PageWnd(static_cast<size_t>(code)));
+            ASSERT_NE(page, nullptr);
+            auto* edit = dynamic_cast<wxTextCtrl*>(page->Control(c.control));
+            ASSERT_NE(edit, nullptr);
+            EXPECT_EQ(U8(edit->GetValue()), c.value) << code;
+        }
+
+        host.messages.clear();
+        dev.ClearLog();
+        ClickSend(page);
+        Pump();
+        EXPECT_EQ(host.messages, std::vector<std::u16string>{LoadResString(c.message)});
+        // The first page of the group that is checked holds the failing edit.
+        EXPECT_EQ(static_cast<CMailFtpPage&>(tree->Pages(kTransportUsb).Page(PAGE_CURRENT)).Controls().focus,
+                  c.control);
+        for (const std::string& line : dev.Lines()) EXPECT_EQ(line.find(" WNSRV "), std::string::npos) << line;
+        EXPECT_EQ(dev.Dev().Get(c.key), c.value);
+    }
     SetAddressListFile({});
 }
 

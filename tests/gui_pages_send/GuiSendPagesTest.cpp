@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
+#include <wx/clipbrd.h>
 #include <wx/frame.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
@@ -108,6 +109,61 @@ TEST_F(GuiSendPagesTest, GroupControlsShowTheDeviceValuesAndAFailedCheckFocusesI
     static_cast<CMailFtpPage&>(usb->Page(PAGE_ALARM)).OnCbnSelchangeSmtpAuth();
     EXPECT_FALSE(wnd->Control(IDC_SMTP_AUTH_ID)->IsShown());
     EXPECT_TRUE(Edit(IDC_SMTP_AUTH_ID)->GetValue().empty());
+}
+
+// Typing into a server or port edit stops at its limit, also past a longer
+// text that the page put in; that text stays whole and can be shortened.
+TEST_F(GuiSendPagesTest, TypingStopsAtTheEditLimitWhileThePagesLongerTextStaysWhole) {
+    Open(PAGE_ALARM);
+    auto& page = static_cast<CMailFtpPage&>(usb->Page(PAGE_ALARM));
+    const std::string most(60, 's'), longer = "mail." + std::string(61, 'x') + ".jp";
+    struct Case {
+        int control;
+        std::u16string MailFtpControls::*field;
+        std::string before;  // what the page puts in
+        std::string typed;
+        bool paste;
+        std::string after;
+    };
+    const Case cases[] = {
+        {IDC_SMTP_SERVER, &MailFtpControls::smtpServer, most, "abcdefg", false, most + "abcd"},
+        {IDC_SENDER_NAME, &MailFtpControls::senderName, most, "abcdefg", true, most + "abcd"},
+        {IDC_FTP_SERVER, &MailFtpControls::ftpServer, longer, "y", false, longer},
+        {IDC_SMTP_PORT, &MailFtpControls::smtpPort, "", "1234567", false, "12345"},
+        {IDC_FTP_PORT, &MailFtpControls::ftpPort, "123456", "7", false, "123456"},
+    };
+    frame->Raise();
+    Pump(300ms);
+    wxUIActionSimulator sim;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before + " + " + c.typed);
+        page.Controls().*c.field = ToU16String(wxString::FromUTF8(c.before));
+        wnd->ShowControls(page);
+        wxTextCtrl* edit = Edit(c.control);
+        EXPECT_EQ(edit->GetValue().utf8_string(), c.before);
+        const wxRect r = edit->GetScreenRect();
+        sim.MouseMove(r.GetLeft() + r.GetWidth() / 2, r.GetTop() + r.GetHeight() / 2);
+        Pump(60ms);
+        sim.MouseClick();
+        Pump();
+        ASSERT_TRUE(qubotest::PumpUntil([&] { return wxWindow::FindFocus() == edit; }, 5s));
+        sim.Char(WXK_END);
+        if (c.paste) {
+            ASSERT_TRUE(wxTheClipboard->Open());
+            wxTheClipboard->SetData(new wxTextDataObject(wxString::FromUTF8(c.typed)));
+            wxTheClipboard->Close();
+            sim.Char('v', wxMOD_CONTROL);
+        } else {
+            sim.Text(c.typed.c_str());
+        }
+        qubotest::PumpUntil([&] { return edit->GetValue().utf8_string() == c.after; }, 5s);
+        EXPECT_EQ(edit->GetValue().utf8_string(), c.after);
+        // Shortening is typing too; once it is seen, every key before it was taken.
+        sim.Char(WXK_BACK);
+        const std::string shortened = c.after.substr(0, c.after.size() - 1);
+        qubotest::PumpUntil([&] { return edit->GetValue().utf8_string() == shortened; }, 5s);
+        EXPECT_EQ(edit->GetValue().utf8_string(), shortened);
+    }
 }
 
 TEST_F(GuiSendPagesTest, GridRebuiltUnderAnOpenPickerEndsItAsCancelled) {

@@ -2,6 +2,7 @@
 #include "core/util/AnsiText.h"
 #include "core/util/BrowserUrl.h"
 #include "core/util/Folders.h"
+#include "core/util/TypingLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -103,4 +104,26 @@ TEST(DataFolder, DocumentsCompanyProduct) {
     setenv("HOME", "/proc/qubo-no-such-home", 1);
     EXPECT_EQ(GetDataFolderPath(u"Qubo for Windows"), qubo::platform::ProgramFolder());
     fs::remove_all(root);
+}
+
+TEST(TypingLimit, TypedTextIsCutToTheRoomLeft) {
+    struct Case {
+        std::u16string_view typed;
+        std::size_t lengthNow;
+        std::size_t limit;
+        std::u16string_view kept;
+    };
+    const Case cases[] = {
+        {u"abc", 0, 5, u"abc"},
+        {u"abc", 2, 5, u"abc"},        // exactly full afterwards
+        {u"abcdefg", 60, 64, u"abcd"},  // a paste, cut
+        {u"7", 5, 5, u""},             // full
+        {u"y", 69, 64, u""},           // over the limit by the page's own text
+        {u"", 70, 64, u""},
+        {u"a\U0001F600", 62, 64, u"a"},  // a surrogate pair is not split
+        {u"a\U0001F600", 61, 64, u"a\U0001F600"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FitTypedText(c.typed, c.lengthNow, c.limit), c.kept)
+            << c.typed.size() << " into " << c.lengthNow << " of " << c.limit;
 }
