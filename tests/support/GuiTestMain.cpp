@@ -90,6 +90,7 @@ int main(int argc, char** argv) {
     {
         wxGUIEventLoop loop;
         wxEventLoopActivator active(&loop);
+        qubotest::ModalLimit modalLimit(options.modalLimit);
         rc = RUN_ALL_TESTS();
     }
     if (options.callOnInit) wxTheApp->OnExit();

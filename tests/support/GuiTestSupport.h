@@ -26,6 +26,8 @@ struct GuiTestOptions {
     bool privateNetwork = true;
     // TZ for the whole run; nullptr keeps the caller's.
     const char* timeZone = nullptr;
+    // The longest a modal dialog may stay open in any test (see ModalLimit).
+    std::chrono::milliseconds modalLimit{30000};
 };
 void GuiTestMainOptions(GuiTestOptions& options);
 
@@ -34,6 +36,20 @@ bool InPrivateNetwork();
 
 // Handles what is pending once: queued events, native events, idle time.
 void PumpOnce();
+// While one is held, a modal dialog still open when the limit runs out fails
+// the running test and is closed, so that a wait on it ends. The shared main
+// holds one for the whole run; a test may hold a shorter one for a span.
+class ModalLimit {
+public:
+    explicit ModalLimit(std::chrono::milliseconds limit);
+    ~ModalLimit();
+    ModalLimit(const ModalLimit&) = delete;
+    ModalLimit& operator=(const ModalLimit&) = delete;
+
+private:
+    std::chrono::milliseconds m_previous{0};
+};
+
 // Keeps the events flowing for the span.
 void Pump(std::chrono::milliseconds span = std::chrono::milliseconds(150));
 // Keeps the events flowing until done() holds or the limit is up; done().
