@@ -668,12 +668,20 @@ TEST_F(GuiShellTest, AnInnerExchangeScopeLeavesWhatItHoldsToTheOutermost) {
 TEST_F(GuiShellTest, TheRebootWaitBoxOffersCancelAndItsButtonEndsTheWait) {
     ASSERT_TRUE(Start());
     ASSERT_TRUE(PumpUntil([] { return g_pView->Logic().m_nViewState == VIEW_VISIBLE; }, 5s));
-    // No device comes back: only the box's button ends the wait.
+    // No device comes back: only the box's button ends the wait. Should the
+    // button not end it, the box is hidden after a while, which ends the wait.
     wxString shownText, buttonText;
+    const auto limit = std::chrono::steady_clock::now() + 10s;
     Ticker press([&] {
         for (wxWindow* w : wxTopLevelWindows) {
             auto* box = dynamic_cast<CDspMessage*>(w);
-            if (!box || !box->IsShown() || box->GetMessage() != Res(3083)) continue;
+            if (!box || !box->IsShown()) continue;
+            if (std::chrono::steady_clock::now() > limit) {
+                ADD_FAILURE() << "a wait box still up after 10 s: " << box->GetMessage();
+                box->Hide();
+                continue;
+            }
+            if (box->GetMessage() != Res(3083)) continue;
             shownText = box->GetMessage();
             buttonText = box->GetButtonText();
             wxWindow* button = box->FindWindow(wxID_OK);

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 
 class wxApp;
 class wxWindow;
@@ -28,6 +29,8 @@ struct GuiTestOptions {
     const char* timeZone = nullptr;
     // The longest a modal dialog may stay open in any test (see ModalLimit).
     std::chrono::milliseconds modalLimit{30000};
+    // The longest a test may run (see TestTimeLimit).
+    std::chrono::seconds testLimit{240};
 };
 void GuiTestMainOptions(GuiTestOptions& options);
 
@@ -48,6 +51,22 @@ public:
 
 private:
     std::chrono::milliseconds m_previous{0};
+};
+
+// While one is held, a test that runs past the limit ends the suite with a
+// line naming it: a wait that nothing bounds then ends well before ctest's
+// time-out. The shared main holds one.
+class TestTimeLimit {
+public:
+    explicit TestTimeLimit(std::chrono::seconds limit);
+    ~TestTimeLimit();
+    TestTimeLimit(const TestTimeLimit&) = delete;
+    TestTimeLimit& operator=(const TestTimeLimit&) = delete;
+
+private:
+    struct State;
+    State* m_pState;  // a listener of the test run's while held
+    std::thread m_watch;
 };
 
 // Keeps the events flowing for the span.
