@@ -391,8 +391,10 @@ TEST_F(GuiLan, AddressListDialogThatCannotSaveSaysSoAndStaysOpen) {
     const std::filesystem::path away = dir.string() + ".away";
     std::filesystem::rename(dir, away);
 
-    // OK, pressed in the running dialog, and what it shows afterwards.
+    // OK, pressed in the running dialog, and what it shows afterwards. A dialog
+    // that closes wrongly may leave a box nobody answers: the wait has a limit.
     auto pressOk = [&](bool& open, std::vector<std::string>& rows) {
+        qubotest::ModalLimit limit(5s);
         dlg.CallAfter([&] {
             ClickButton(dlg.FindWindow(wxID_OK));
             open = dlg.IsModal() && dlg.IsShown();

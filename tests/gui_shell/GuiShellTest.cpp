@@ -517,15 +517,171 @@ TEST_F(GuiShellTest, TheReadDeviceFillsTheUsbPagesOfThePageTree) {
     SaveScreenshot(g_pMainFrame, fs::path(QUBO_SHOT_DIR) / "app-after-read.png");
 }
 
+namespace {
+// What the user sees of the things an exchange scope holds.
+struct HeldView {
+    bool idle = false;      // the idle flag
+    bool menuRead = false;  // "get settings" of the menu, which follows it
+    bool usbSend = false, lanSend = false;
+    std::vector<bool> usbSheets, lanSheets;
+    wxString status;
+    bool operator==(const HeldView&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const HeldView& v) {
+    auto bits = [&](const std::vector<bool>& b) {
+        for (bool on : b) os << (on ? '1' : '0');
+    };
+    os << "{idle " << v.idle << " menu " << v.menuRead << " send usb " << v.usbSend << " lan " << v.lanSend
+       << " sheets usb ";
+    bits(v.usbSheets);
+    os << " lan ";
+    bits(v.lanSheets);
+    return os << " status \"" << v.status.utf8_string() << "\"}";
+}
+
+HeldView SeeHeld(CSheetSettings* tree) {
+    HeldView v;
+    v.idle = g_bCommIdle.load() != 0;
+    g_pMainFrame->DoMenuUpdates();
+    v.menuRead = g_pMainFrame->GetMenuBar()->IsEnabled(ID_GET_SETTINGS);
+    v.usbSend = tree->Tab(kTransportUsb)->FuncSheet()->Page(FUNC_BASE)->Sheet()->PageWnd(0)->SendButton()->IsEnabled();
+    v.lanSend = tree->Tab(kTransportLan)->FuncSheet()->Page(FUNC_BASE)->Sheet()->PageWnd(0)->SendButton()->IsEnabled();
+    for (int func = 0; func < FUNC_COUNT; ++func) {
+        v.usbSheets.push_back(tree->Tab(kTransportUsb)->FuncSheet()->Page(func)->Sheet()->IsEnabled());
+        v.lanSheets.push_back(tree->Tab(kTransportLan)->FuncSheet()->Page(func)->Sheet()->IsEnabled());
+    }
+    v.status = g_pMainFrame->GetStatusBar()->GetStatusText(0);
+    return v;
+}
+
+struct NestedScopeCase {
+    const char* what;
+    ExchangeOptions outer;
+    // The inner scope: one of its own, or a real exchange of the view that opens it.
+    std::function<void(IDeviceExchanges*)> inner;
+};
+
+std::function<void(IDeviceExchanges*)> InnerScope(ExchangeOptions options) {
+    return [options](IDeviceExchanges* exchanges) {
+        ExchangeScope inner(exchanges, options);
+        qubotest::Pump(30ms);
+    };
+}
+
+ExchangeOptions HoldingAll(std::u16string status) {
+    return ExchangeOptions()
+        .LockSheets(kTransportUsb)
+        .Busy(ExchangeOptions::Pages::BothSides)
+        .BasicSheetOff(kTransportUsb)
+        .WithStatus(std::move(status));
+}
+
+}  // namespace
+
+TEST_F(GuiShellTest, AnInnerExchangeScopeLeavesWhatItHoldsToTheOutermost) {
+    Simulator sim({"--usb", "B1:50720046"}, ports);
+    ASSERT_TRUE(sim.Ready());
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(PumpUntil([&] { return fs::exists(ExportFile()) && ExportHasSerial("50720046"); }, 20s));
+    ASSERT_TRUE(PumpUntil([] { return g_bCommIdle.load() == 1; }, 5s));
+    CSheetSettings* tree = g_pView->GetTree();
+    ASSERT_NE(tree, nullptr);
+    // Both tabs and every function page of each shown once, so each has its sheet and buttons.
+    tree->SetSelection(1);
+    ASSERT_TRUE(PumpUntil([] { return g_pView->Logic().m_nTransport == kTransportLan; }, 2s));
+    ASSERT_EQ(g_pView->LanPages().size(), static_cast<size_t>(FUNC_COUNT));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return g_bSearching.load() == 0 && g_pView->LanPages()[FUNC_BASE]->SearchBox() == nullptr; }, 15s));
+    for (int transport : {kTransportLan, kTransportUsb}) {
+        tree->SetSelection(transport == kTransportLan ? 1 : 0);
+        for (int func : {FUNC_TIME, FUNC_REC, FUNC_TEST, FUNC_BASE}) {
+            tree->Tab(transport)->FuncSheet()->SetSelection(static_cast<size_t>(func));
+            Pump(100ms);
+        }
+    }
+    ASSERT_TRUE(PumpUntil([] { return g_bCommIdle.load() == 1; }, 5s));
+    IDeviceExchanges* exchanges = static_cast<IPageSite&>(g_pView->Site()).ViewComm();
+    ASSERT_NE(exchanges, nullptr);
+    const HeldView free = SeeHeld(tree);
+    ASSERT_TRUE(free.idle && free.menuRead && free.usbSend && free.lanSend) << free;
+    ASSERT_EQ(free.usbSheets, std::vector<bool>(FUNC_COUNT, true));
+    ASSERT_EQ(free.lanSheets, std::vector<bool>(FUNC_COUNT, true));
+    ASSERT_EQ(free.status, "");
+
+    using Pages = ExchangeOptions::Pages;
+    const NestedScopeCase cases[] = {
+        {"idle flag", ExchangeOptions().Busy(), InnerScope(ExchangeOptions().Busy())},
+        {"USB page buttons", ExchangeOptions().Busy(Pages::UsbSide), InnerScope(ExchangeOptions().Busy(Pages::UsbSide))},
+        {"both sides' page buttons", ExchangeOptions().Busy(Pages::BothSides),
+         InnerScope(ExchangeOptions().Busy(Pages::BothSides))},
+        {"both sides' page buttons, the inner scope the USB side's only", ExchangeOptions().Busy(Pages::BothSides),
+         InnerScope(ExchangeOptions().Busy(Pages::UsbSide))},
+        {"USB page buttons, the inner scope both sides'", ExchangeOptions().Busy(Pages::UsbSide),
+         InnerScope(ExchangeOptions().Busy(Pages::BothSides))},
+        {"USB sheet lock", ExchangeOptions().LockSheets(kTransportUsb),
+         InnerScope(ExchangeOptions().LockSheets(kTransportUsb))},
+        {"LAN sheet lock", ExchangeOptions().LockSheets(kTransportLan),
+         InnerScope(ExchangeOptions().LockSheets(kTransportLan))},
+        {"basic-settings sheet", ExchangeOptions().BasicSheetOff(kTransportUsb),
+         InnerScope(ExchangeOptions().BasicSheetOff(kTransportUsb))},
+        {"status text", ExchangeOptions().WithStatus(u"outer"), InnerScope(ExchangeOptions().WithStatus(u"inner"))},
+        {"everything, the inner scope the same", HoldingAll(u"outer"), InnerScope(HoldingAll(u"inner"))},
+        // The view's own exchanges inside a page's scope.
+        {"everything, the inner scope a status read",
+         HoldingAll(u"outer"),
+         [](IDeviceExchanges* ex) {
+             CDevStatus status;
+             EXPECT_EQ(ex->ReadStatus(ex->Target(kTransportUsb), status, true), 1);
+         }},
+        {"everything, the inner scope a connection check", HoldingAll(u"outer"),
+         [](IDeviceExchanges*) { g_pView->Logic().CheckUsbConnection(1); }},
+        {"everything, the inner scope a read of all settings", HoldingAll(u"outer"),
+         [](IDeviceExchanges* ex) { EXPECT_EQ(g_pView->Logic().RcvAll(ex->Target(kTransportUsb)), 1); }},
+    };
+    for (const NestedScopeCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        HeldView held;
+        {
+            ExchangeScope outer(exchanges, c.outer);
+            held = SeeHeld(tree);
+            EXPECT_NE(held, free);
+            c.inner(exchanges);
+            Pump(30ms);
+            EXPECT_EQ(SeeHeld(tree), held) << "an inner scope's end gave back what the outer one holds";
+        }
+        Pump(30ms);
+        EXPECT_EQ(SeeHeld(tree), free);
+    }
+
+    // A status text the outer scope changed before the inner one ran is the one it shows after it.
+    {
+        ExchangeScope outer(exchanges, ExchangeOptions().WithStatus(u"first"));
+        outer.SetStatus(u"second");
+        InnerScope(ExchangeOptions().WithStatus(u"inner"))(exchanges);
+        EXPECT_EQ(g_pMainFrame->GetStatusBar()->GetStatusText(0), wxString("second"));
+    }
+    EXPECT_EQ(g_pMainFrame->GetStatusBar()->GetStatusText(0), wxString());
+    EXPECT_TRUE(messages.empty()) << messages.front().first;
+}
+
 TEST_F(GuiShellTest, TheRebootWaitBoxOffersCancelAndItsButtonEndsTheWait) {
     ASSERT_TRUE(Start());
     ASSERT_TRUE(PumpUntil([] { return g_pView->Logic().m_nViewState == VIEW_VISIBLE; }, 5s));
-    // No device comes back: only the box's button ends the wait.
+    // No device comes back: only the box's button ends the wait. Should the
+    // button not end it, the box is hidden after a while, which ends the wait.
     wxString shownText, buttonText;
+    const auto limit = std::chrono::steady_clock::now() + 10s;
     Ticker press([&] {
         for (wxWindow* w : wxTopLevelWindows) {
             auto* box = dynamic_cast<CDspMessage*>(w);
-            if (!box || !box->IsShown() || box->GetMessage() != Res(3083)) continue;
+            if (!box || !box->IsShown()) continue;
+            if (std::chrono::steady_clock::now() > limit) {
+                ADD_FAILURE() << "a wait box still up after 10 s: " << box->GetMessage();
+                box->Hide();
+                continue;
+            }
+            if (box->GetMessage() != Res(3083)) continue;
             shownText = box->GetMessage();
             buttonText = box->GetButtonText();
             wxWindow* button = box->FindWindow(wxID_OK);

@@ -110,6 +110,8 @@ int main(int argc, char** argv) {
     {
         wxGUIEventLoop loop;
         wxEventLoopActivator active(&loop);
+        qubotest::ModalLimit modalLimit(options.modalLimit);
+        qubotest::TestTimeLimit testLimit(options.testLimit);
         rc = RUN_ALL_TESTS();
     }
     if (options.callOnInit) wxTheApp->OnExit();

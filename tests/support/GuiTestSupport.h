@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 
 class wxApp;
 class wxWindow;
@@ -26,6 +27,10 @@ struct GuiTestOptions {
     bool privateNetwork = true;
     // TZ for the whole run; nullptr keeps the caller's.
     const char* timeZone = nullptr;
+    // The longest a modal dialog may stay open in any test (see ModalLimit).
+    std::chrono::milliseconds modalLimit{30000};
+    // The longest a test may run (see TestTimeLimit).
+    std::chrono::seconds testLimit{240};
 };
 void GuiTestMainOptions(GuiTestOptions& options);
 
@@ -34,6 +39,36 @@ bool InPrivateNetwork();
 
 // Handles what is pending once: queued events, native events, idle time.
 void PumpOnce();
+// While one is held, a modal dialog still open when the limit runs out fails
+// the running test and is closed, so that a wait on it ends. The shared main
+// holds one for the whole run; a test may hold a shorter one for a span.
+class ModalLimit {
+public:
+    explicit ModalLimit(std::chrono::milliseconds limit);
+    ~ModalLimit();
+    ModalLimit(const ModalLimit&) = delete;
+    ModalLimit& operator=(const ModalLimit&) = delete;
+
+private:
+    std::chrono::milliseconds m_previous{0};
+};
+
+// While one is held, a test that runs past the limit ends the suite with a
+// line naming it: a wait that nothing bounds then ends well before ctest's
+// time-out. The shared main holds one.
+class TestTimeLimit {
+public:
+    explicit TestTimeLimit(std::chrono::seconds limit);
+    ~TestTimeLimit();
+    TestTimeLimit(const TestTimeLimit&) = delete;
+    TestTimeLimit& operator=(const TestTimeLimit&) = delete;
+
+private:
+    struct State;
+    State* m_pState;  // a listener of the test run's while held
+    std::thread m_watch;
+};
+
 // Keeps the events flowing for the span.
 void Pump(std::chrono::milliseconds span = std::chrono::milliseconds(150));
 // Keeps the events flowing until done() holds or the limit is up; done().
