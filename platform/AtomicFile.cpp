@@ -14,23 +14,22 @@ bool Fail(std::string* error, const std::string& what) {
     return false;
 }
 
-}  // namespace
-
-bool WriteFileAtomic(const std::filesystem::path& path, std::string_view data, mode_t mode,
-                     std::string* error) {
+// The data in a flushed temporary file beside path; its name in tmp.
+bool WriteTemporary(const std::filesystem::path& path, std::string_view data, mode_t mode, std::string& tmp,
+                    std::string* error) {
     if (!path.has_filename()) {
         errno = ENOENT;
         return Fail(error, "no file name");
     }
     std::filesystem::path dir = path.parent_path();
     if (dir.empty()) dir = ".";
-    std::string tmpl = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
-    int fd = mkstemp(tmpl.data());
+    tmp = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
+    int fd = mkstemp(tmp.data());
     if (fd < 0) return Fail(error, "cannot create a temporary file in " + dir.string());
     auto cleanup = [&](const std::string& what) {
         int saved = errno;
         close(fd);
-        unlink(tmpl.c_str());
+        unlink(tmp.c_str());
         errno = saved;
         return Fail(error, what);
     };
@@ -41,25 +40,45 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::string_view data, m
         ssize_t n = write(fd, p, left);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return cleanup("cannot write " + tmpl);
+            return cleanup("cannot write " + tmp);
         }
         p += n;
         left -= static_cast<std::size_t>(n);
     }
-    if (fsync(fd) != 0) return cleanup("cannot flush " + tmpl);
+    if (fsync(fd) != 0) return cleanup("cannot flush " + tmp);
     if (close(fd) != 0) {
         int saved = errno;
-        unlink(tmpl.c_str());
+        unlink(tmp.c_str());
         errno = saved;
-        return Fail(error, "cannot close " + tmpl);
+        return Fail(error, "cannot close " + tmp);
     }
-    if (rename(tmpl.c_str(), path.c_str()) != 0) {
+    return true;
+}
+
+}  // namespace
+
+bool WriteFileAtomic(const std::filesystem::path& path, std::string_view data, mode_t mode,
+                     std::string* error) {
+    std::string tmp;
+    if (!WriteTemporary(path, data, mode, tmp, error)) return false;
+    if (rename(tmp.c_str(), path.c_str()) != 0) {
         int saved = errno;
-        unlink(tmpl.c_str());
+        unlink(tmp.c_str());
         errno = saved;
         return Fail(error, "cannot replace " + path.string());
     }
     return true;
+}
+
+bool WriteNewFile(const std::filesystem::path& path, std::string_view data, mode_t mode, std::string* error) {
+    std::string tmp;
+    if (!WriteTemporary(path, data, mode, tmp, error)) return false;
+    // A link, unlike a rename, never replaces a file that has the name.
+    const bool linked = link(tmp.c_str(), path.c_str()) == 0;
+    const int saved = errno;
+    unlink(tmp.c_str());
+    errno = saved;
+    return linked || Fail(error, "cannot create " + path.string());
 }
 
 bool ReadWholeFile(const std::filesystem::path& path, std::string& out, bool* missing) {

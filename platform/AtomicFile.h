@@ -15,6 +15,11 @@ namespace qubo::platform {
 bool WriteFileAtomic(const std::filesystem::path& path, std::string_view data,
                      mode_t mode = 0644, std::string* error = nullptr);
 
+// Creates a file that does not exist yet, whole or not at all. False with
+// errno EEXIST when the name is taken (that file is untouched).
+bool WriteNewFile(const std::filesystem::path& path, std::string_view data, mode_t mode = 0644,
+                  std::string* error = nullptr);
+
 // Reads a whole file. Returns false when it cannot be opened or read;
 // *missing (when given) tells "no such file" apart from other failures.
 bool ReadWholeFile(const std::filesystem::path& path, std::string& out,

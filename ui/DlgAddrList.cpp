@@ -333,11 +333,15 @@ void CRegiList::OnOK() {
         // The dialog stays, with the user's edits, to try again or cancel.
         QuboMessageBox(LoadResString(IDS_ADDRESS_LIST_NOT_SAVED), wxOK | wxICON_ERROR, this);
         return;
+    case StoreResult::SavedOriginalKept:
+        QuboMessageBox(AddressListSaveMessage(ADDRLIST_ORIGINAL_KEPT), wxOK | wxICON_INFORMATION, this);
+        if (m_refresh) m_refresh();
+        break;
     case StoreResult::Saved:
         if (m_refresh) m_refresh();
         break;
     case StoreResult::NotUpdated:
-        QuboMessageBox(AddressListNotUpdatedMessage(), wxOK | wxICON_WARNING, this);
+        QuboMessageBox(AddressListSaveMessage(ADDRLIST_NOT_UPDATED), wxOK | wxICON_WARNING, this);
         break;
     case StoreResult::Unchanged:
         break;

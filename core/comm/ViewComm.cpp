@@ -385,8 +385,10 @@ void CQuboViewComm::RestartAndWait(int transport) {
     WaitReboot(usb ? Target(kTransportUsb) : target);
 }
 
-void CQuboViewComm::TellIfAddressListNotUpdated(int storeResult) {
-    if (storeResult == ADDRLIST_NOT_UPDATED) m_host.ShowMessage(AddressListNotUpdatedMessage(), MessageIcon::Warning);
+void CQuboViewComm::TellAddressListSave(int storeResult) {
+    const std::u16string message = AddressListSaveMessage(storeResult);
+    if (!message.empty())
+        m_host.ShowMessage(message, storeResult == ADDRLIST_NOT_UPDATED ? MessageIcon::Warning : MessageIcon::Information);
 }
 
 void CQuboViewComm::StoreAddressEntry(int transport, int bDhcp) {
@@ -395,7 +397,7 @@ void CQuboViewComm::StoreAddressEntry(int transport, int bDhcp) {
                            ? MergeAddressEntry(bDhcp, MakeUsbAddressEntry(m_doc.m_usbEdit), &appended)
                            : MergeAddressEntry(0, MakeLanAddressEntry(m_doc.m_lanEdit, m_strLanAddress, m_nLanPort),
                                                &appended);
-    TellIfAddressListNotUpdated(stored);
+    TellAddressListSave(stored);
     if (appended) m_host.SetSearchPending();
     m_host.RefreshAddressLists();
 }

@@ -170,8 +170,9 @@ public:
     int SendDocData(const DeviceTarget& target, std::u16string_view wcmd) override;
 
 protected:
-    // A list file that is not a proper list is left alone; the user hears of it.
-    void TellIfAddressListNotUpdated(int storeResult);
+    // A list file that cannot be read is left alone, one that read only as raw
+    // records is kept beside the list: the user hears of either.
+    void TellAddressListSave(int storeResult);
 
     ICommHost& m_host;
     CQuboDocData& m_doc;

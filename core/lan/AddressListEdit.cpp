@@ -134,6 +134,7 @@ StoreResult CRegiListLogic::StoreOnOk() {
     if (IsUnchanged()) return StoreResult::Unchanged;
     switch (SaveAddressList(m_list)) {
     case 1: return StoreResult::Saved;
+    case ADDRLIST_ORIGINAL_KEPT: return StoreResult::SavedOriginalKept;
     case ADDRLIST_NOT_UPDATED: return StoreResult::NotUpdated;
     default: return StoreResult::Failed;
     }

@@ -32,6 +32,7 @@ std::u16string DefaultPortText(std::u16string_view portText);
 enum class StoreResult {
     Unchanged,  // nothing to write
     Saved,      // written: the LAN lists are to read it again
+    SavedOriginalKept,  // written as Saved, after the file it replaced was kept beside it
     Failed,     // could not be written: the edits are only in the dialog
     NotUpdated, // the file is not a proper list and is left as it was
 };
@@ -73,8 +74,9 @@ public:
 
     // Same count, and at every position the same address, port and password.
     bool IsUnchanged() const;
-    // OK: saves the working list when it changed. A file that is not a proper
-    // list stays as it was (NotUpdated: the dialog says so).
+    // OK: saves the working list when it changed. A file that cannot be read
+    // stays as it was (NotUpdated); one that read only as raw records is kept
+    // beside the list (SavedOriginalKept). The dialog says so.
     StoreResult StoreOnOk();
 
     static bool CanChange(int selectedCount) { return selectedCount == 1; }

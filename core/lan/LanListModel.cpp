@@ -111,7 +111,8 @@ void CLanListModel::FillList() {
 }
 
 void CLanListModel::StoreList() {
-    if (SaveAddressList(m_entries) == ADDRLIST_NOT_UPDATED) m_window.ShowMessage(AddressListNotUpdatedMessage());
+    const std::u16string message = AddressListSaveMessage(SaveAddressList(m_entries));
+    if (!message.empty()) m_window.ShowMessage(message);
 }
 
 int CLanListModel::GetSelectedIndex() { return m_bCreated ? m_window.SelectedRow() : -1; }

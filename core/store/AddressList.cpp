@@ -1,12 +1,15 @@
 #include "core/store/AddressList.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <new>
+#include <string>
 #include <system_error>
 
 #include "platform/AtomicFile.h"
+#include "platform/Cp932.h"
 #include "platform/StringIds.h"
 #include "platform/StringTable.h"
 #include "core/trace/Trace.h"
@@ -291,47 +294,106 @@ int LoadAddressList(std::vector<AddressListEntry>& list, AddressListLoad* how) {
     return 1;
 }
 
-bool CanRewriteAddressList(AddressListLoad how) {
-    return how != AddressListLoad::Raw && how != AddressListLoad::Unreadable;
+bool CanRewriteAddressList(AddressListLoad how) { return how != AddressListLoad::Unreadable; }
+
+namespace {
+
+constexpr const char* kKeptSuffix = ".unscrambled";
+constexpr int kMaxKeptFiles = 100;
+
+// The copy made by the last save that kept an original.
+std::filesystem::path g_pathKept;
+
+std::filesystem::path KeptName(const std::filesystem::path& file, int number) {
+    std::string name = file.filename().string() + kKeptSuffix;
+    if (number > 1) name += "-" + std::to_string(number);
+    return file.parent_path() / name;
 }
 
-std::u16string AddressListNotUpdatedMessage() { return LoadResString(IDS_ADDRLIST_NOT_UPDATED); }
+// Keeps the bytes of a file that is about to be replaced under a free name
+// beside it; an earlier copy is never overwritten. Empty when it cannot.
+std::filesystem::path KeepOriginal(const std::filesystem::path& file, std::string_view bytes) {
+    for (int number = 1; number <= kMaxKeptFiles; ++number) {
+        const std::filesystem::path kept = KeptName(file, number);
+        // It holds LAN passwords as plain text: owner only.
+        if (qubo::platform::WriteNewFile(kept, bytes, 0600)) return kept;
+        if (errno != EEXIST) break;
+    }
+    return {};
+}
+
+}  // namespace
+
+std::filesystem::path GetKeptAddressListFile() { return g_pathKept; }
+
+std::u16string AddressListSaveMessage(int saveResult) {
+    if (saveResult == ADDRLIST_NOT_UPDATED) return LoadResString(IDS_ADDRLIST_NOT_UPDATED);
+    if (saveResult != ADDRLIST_ORIGINAL_KEPT) return {};
+    std::u16string text = LoadResString(IDS_ADDRLIST_ORIGINAL_KEPT);
+    const std::size_t at = text.find(u"%s");
+    if (at != std::u16string::npos)
+        text.replace(at, 2, qubo::cp932::FromUtf8(GetKeptAddressListFile().string()));
+    return text;
+}
 
 int SaveAddressList(const std::vector<AddressListEntry>& list) {
     const std::filesystem::path file = GetAddressListFile();
-    // A file we could not read as a list may be the user's only copy of it:
-    // rewriting it from what little we made of it would lose it for good.
     std::vector<AddressListEntry> onDisk;
     AddressListLoad how{};
     LoadAddressList(onDisk, &how);
     if (!CanRewriteAddressList(how)) {
-        SendTraceLine(how == AddressListLoad::Raw ? u"AddrList.dat failed its checks: not updated"
-                                                  : u"AddrList.dat cannot be read: not updated");
+        SendTraceLine(u"AddrList.dat cannot be read: not updated");
         return ADDRLIST_NOT_UPDATED;
     }
+    std::string out;
+    if (!list.empty()) {
+        try {
+            if (list.size() > (static_cast<std::size_t>(INT_MAX) - 128) / ADDRLIST_RECORD_SIZE) return 0;
+            std::vector<unsigned char> plain;
+            plain.reserve(list.size() * ADDRLIST_RECORD_SIZE);
+            for (const AddressListEntry& e : list) {
+                AddressRecordBytes b = EncodeAddressEntry(e);
+                plain.insert(plain.end(), b.begin(), b.end());
+            }
+            const int n = static_cast<int>(plain.size());
+            out.resize(plain.size() + 128);
+            int length = ScrambleData(plain.data(), n, reinterpret_cast<unsigned char*>(out.data()),
+                                      static_cast<int>(out.size()));
+            if (length < 0) return 0;
+            out.resize(static_cast<std::size_t>(length));
+        } catch (const std::bad_alloc&) {
+            return 0;
+        }
+    }
+    // What we made of a file that failed the checks may not be all it holds:
+    // its bytes stay beside the list before anything replaces them.
+    std::filesystem::path kept;
+    if (how == AddressListLoad::Raw) {
+        std::string original;
+        if (!qubo::platform::ReadWholeFile(file, original)) return 0;
+        kept = KeepOriginal(file, original);
+        if (kept.empty()) {
+            SendTraceLine(u"AddrList.dat failed its checks and cannot be kept: not updated");
+            return 0;
+        }
+    }
+    bool done;
     if (list.empty()) {
         std::error_code ec;
         std::filesystem::remove(file, ec);
-        return ec ? 0 : 1;
+        done = !ec;
+    } else {
+        // The file holds LAN passwords: owner only.
+        done = qubo::platform::WriteFileAtomic(file, out, 0600);
     }
-    std::string out;
-    try {
-        if (list.size() > (static_cast<std::size_t>(INT_MAX) - 128) / ADDRLIST_RECORD_SIZE) return 0;
-        std::vector<unsigned char> plain;
-        plain.reserve(list.size() * ADDRLIST_RECORD_SIZE);
-        for (const AddressListEntry& e : list) {
-            AddressRecordBytes b = EncodeAddressEntry(e);
-            plain.insert(plain.end(), b.begin(), b.end());
-        }
-        const int n = static_cast<int>(plain.size());
-        out.resize(plain.size() + 128);
-        int length = ScrambleData(plain.data(), n, reinterpret_cast<unsigned char*>(out.data()),
-                                  static_cast<int>(out.size()));
-        if (length < 0) return 0;
-        out.resize(static_cast<std::size_t>(length));
-    } catch (const std::bad_alloc&) {
+    if (kept.empty()) return done ? 1 : 0;
+    if (!done) {
+        // The original is still in its place: no second copy of it.
+        std::error_code ec;
+        std::filesystem::remove(kept, ec);
         return 0;
     }
-    // The file holds LAN passwords: owner only.
-    return qubo::platform::WriteFileAtomic(file, out, 0600) ? 1 : 0;
+    g_pathKept = kept;
+    SendTraceLine(u"AddrList.dat failed its checks: kept beside the list");
+    return ADDRLIST_ORIGINAL_KEPT;
 }

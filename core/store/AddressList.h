@@ -108,16 +108,24 @@ int LoadAddressList(std::vector<AddressListEntry>& list, AddressListLoad* how = 
 
 // Writes the list scrambled (atomically, mode 0600), or removes the file for
 // an empty list. 1 on success, 0 when scrambling or writing failed (the old
-// file is then as it was), ADDRLIST_NOT_UPDATED when the file on disk could
-// not be read as a proper list (unreadable, or only as raw records): such a
-// file is never overwritten, whoever writes, and the user is told with
-// AddressListNotUpdatedMessage().
+// file is then as it was), ADDRLIST_NOT_UPDATED when the file on disk cannot
+// be read at all: it is never overwritten, whoever writes, and the user is
+// told with AddressListSaveMessage(). A file that reads only as raw records
+// (one an older version wrote unscrambled) is kept beside the list under a
+// name of its own before the first write over it: ADDRLIST_ORIGINAL_KEPT,
+// the list written, and the user is told where the original went.
 inline constexpr int ADDRLIST_NOT_UPDATED = -1;
+inline constexpr int ADDRLIST_ORIGINAL_KEPT = 2;
 int SaveAddressList(const std::vector<AddressListEntry>& list);
 
-// The one rule of every writer: only a list read cleanly, or none at all
-// (no file, an empty file), may be rewritten.
+// The one rule of every writer: a file that cannot be read may be the user's
+// only copy of the list, so it is never rewritten.
 bool CanRewriteAddressList(AddressListLoad how);
 
-// "The address list was not updated": its file is not a proper list.
-std::u16string AddressListNotUpdatedMessage();
+// Where a file that read only as raw records is kept: "AddrList.dat.unscrambled"
+// beside the list, or with "-2", "-3" ... behind it when that name is taken.
+std::filesystem::path GetKeptAddressListFile();
+
+// What the user is told after a save: the list was not updated (its file
+// cannot be read), or where the original file was kept; empty otherwise.
+std::u16string AddressListSaveMessage(int saveResult);

@@ -22,10 +22,11 @@ std::u16string MakeDhcpMarker(uint32_t serial);
 
 // Replaces the first entry with the entry's serial (keeping a host name, and
 // an address when only the DHCP marker would replace it and bDhcp is 0), or
-// appends the entry; then saves. Returns SaveAddressList's result, or 0 with
-// the file untouched when the entry has no serial; ADDRLIST_NOT_UPDATED, the
-// file untouched, when it is not a proper list (the caller tells the user). *pbAppended (when given) tells that the entry was
-// new, so the caller searches the LAN once more for its current address.
+// appends the entry; then saves. Returns SaveAddressList's result (the caller
+// tells the user what AddressListSaveMessage says), or 0 with the file
+// untouched when the entry has no serial; ADDRLIST_NOT_UPDATED, the file
+// untouched, when it cannot be read. *pbAppended (when given) tells that the
+// entry was new, so the caller searches the LAN once more for its current address.
 int MergeAddressEntry(int bDhcp, const AddressListEntry& entry, bool* pbAppended = nullptr);
 
 // Removes the first entry with the serial and saves; 0 without touching the

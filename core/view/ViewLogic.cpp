@@ -178,7 +178,7 @@ void CQuboViewLogic::OnFactoryReset() {
         reset = FactoryReset(Target(kTransportUsb));
     }
     if (reset != 1) return;
-    TellIfAddressListNotUpdated(RemoveAddressEntry(m_dwUsbSerial));
+    TellAddressListSave(RemoveAddressEntry(m_dwUsbSerial));
     m_view.RefreshAddressLists();
     if (CheckBeforeMenuRead()) StartUsbRcvAll();
 }

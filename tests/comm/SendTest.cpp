@@ -89,9 +89,9 @@ TEST_P(SendTest, OneChangedGroupIsWrittenReadBackThenTheDeviceRestarts) {
     }
 }
 
-// An address list that reads only as raw records is not rewritten after a
-// send; the user is told that it was not updated.
-TEST_P(SendTest, AddressListThatIsNotAListIsLeftAndTheUserTold) {
+// An address list that reads only as raw records is kept beside the list
+// before the send's update writes it; the user is told where it went.
+TEST_P(SendTest, AddressListReadAsRawRecordsIsKeptAndTheUserTold) {
     auto dev = PlugAndRead(Model::A1);
     const std::filesystem::path file = GetAddressListFile();
     std::string junk(700, '\0');
@@ -104,12 +104,23 @@ TEST_P(SendTest, AddressListThatIsNotAListIsLeftAndTheUserTold) {
     EXPECT_EQ(*dev->Dev().Get("NSRV.SMTPSV"), "smtp.example.com");
     std::vector<std::string> shown;
     for (const auto& m : host.messages) shown.push_back(Utf8(m.text));
+    const std::filesystem::path kept = file.string() + ".unscrambled";
     EXPECT_EQ(shown, (std::vector<std::string>{
-                         "アドレスリストのファイルを正しく読み取れないため、アドレスリストは更新されませんでした。",
+                         "アドレスリストのファイルを正しい形式で読み取れなかったため、元のファイルを次の名前で残して"
+                         "から、アドレスリストを保存し直しました。\n\n" + kept.string(),
                          Res(3008)}));
-    std::ifstream in(file, std::ios::binary);
+    std::ifstream in(kept, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), junk);
-    EXPECT_EQ(host.searchPending, 0);
+    // The record it read is still there; the device is added behind it.
+    std::vector<AddressListEntry> list;
+    AddressListLoad how{};
+    ASSERT_EQ(LoadAddressList(list, &how), 1);
+    EXPECT_EQ(how, AddressListLoad::Scrambled);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(EncodeAddressEntry(list[0]), EncodeAddressEntry(DecodeAddressEntry(
+                                               reinterpret_cast<const unsigned char*>(junk.data()))));
+    EXPECT_EQ(list[1].dwSerial, dev->Serial());
+    EXPECT_EQ(host.searchPending, 1);
 }
 
 TEST_P(SendTest, NoRestartUnlessTheDeviceReportsState3) {

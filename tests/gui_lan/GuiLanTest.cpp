@@ -40,6 +40,7 @@
 #include "platform/StringIds.h"
 #include "platform/StringTable.h"
 
+#include "tests/lan/LanTestUtil.h"
 #include "tests/support/GuiTestSupport.h"
 
 extern char** environ;
@@ -424,9 +425,9 @@ TEST_F(GuiLan, AddressListDialogThatCannotSaveSaysSoAndStaysOpen) {
     EXPECT_EQ(saved[1].GetAddress(), u"10.0.0.9");
 }
 
-// A file that reads only as raw records: OK after a change leaves it as it
-// was and the box says the list was not updated.
-TEST_F(GuiLan, AddressListDialogOkLeavesAFileThatIsNotAList) {
+// A file an older version wrote unscrambled: OK after a change keeps it
+// beside the list, says where in one box, and saves what the dialog shows.
+TEST_F(GuiLan, AddressListDialogOkKeepsAFileWrittenUnscrambledAndSaves) {
     std::string raw;
     for (const AddressListEntry& e : Entries({{u"a", 1}, {u"b", 1}})) {
         const AddressRecordBytes r = EncodeAddressEntry(e);
@@ -441,9 +442,27 @@ TEST_F(GuiLan, AddressListDialogOkLeavesAFileThatIsNotAList) {
     dlg.OnDelete();
     ASSERT_EQ(Shown(dlg), std::vector<std::string>{"a:1"});
     dlg.OnOK();
-    EXPECT_EQ(boxes, std::vector<std::string>{"アドレスリストのファイルを正しく読み取れないため、アドレスリストは更新されませんでした。"});
-    std::ifstream in(dir / "AddrList.dat", std::ios::binary);
+    const std::filesystem::path kept = dir / "AddrList.dat.unscrambled";
+    EXPECT_EQ(boxes, std::vector<std::string>{"アドレスリストのファイルを正しい形式で読み取れなかったため、元のファイルを"
+                                              "次の名前で残してから、アドレスリストを保存し直しました。\n\n" +
+                                              kept.string()});
+    EXPECT_EQ(refreshes, 1);
+    std::ifstream in(kept, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), raw);
+    const std::vector<AddressListEntry> saved = lantest::LoadScrambledList();
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].GetAddress(), u"a");
+
+    // The list is a proper one now: the next change is saved without a word.
+    CRegiList again(nullptr, u"a", 1);
+    again.SetRefreshAddressLists([&] { ++refreshes; });
+    again.Show();
+    Pump(100ms);
+    again.OnDelete();
+    again.OnOK();
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(refreshes, 2);
+    EXPECT_FALSE(std::filesystem::exists(dir / "AddrList.dat"));
 }
 
 TEST_F(GuiLan, AddressListDialogDeletesSelectedRows) {

@@ -30,7 +30,9 @@
 #include "core/lan/LanListModel.h"
 #include "pages/SheetSettings.h"
 #include "pages/ViewPageSite.h"
+#include "platform/AtomicFile.h"
 #include "platform/Cp932.h"
+#include "core/store/AddressList.h"
 #include "core/store/SettingsExport.h"
 #include "tests/comm/CommTestRig.h"
 #include "tests/pages/TestPages.h"
@@ -41,6 +43,7 @@
 #include "ui/WxText.h"
 #include "core/view/ViewLogic.h"
 
+#include "tests/lan/LanTestUtil.h"
 #include "tests/support/GuiTestSupport.h"
 
 using namespace std::chrono_literals;
@@ -266,6 +269,45 @@ TEST_F(GuiLanList, ReadingFromTheListMarksTheDeviceInAllFourLists) {
     Pump();
     basic->List()->SelectRow(1);
     ASSERT_TRUE(qubotest::SaveWindowPng(frame, QUBO_SHOT_DIR "/gui_lan_list.png"));
+}
+
+// A list an older version wrote unscrambled: a read from it keeps the old
+// file beside the list and says where in one box (never "not updated"), and
+// the list learns the device; a second read says nothing more.
+TEST_F(GuiLanList, ReadingFromAListWrittenUnscrambledKeepsItAndLearnsTheDevice) {
+    std::string raw;
+    for (const AddressListEntry& e : {Entry(u"10.1.2.3", 62500), Entry(u"127.0.0.1", dev->Port(), 0, {}, 0, u"qubo")}) {
+        const AddressRecordBytes r = EncodeAddressEntry(e);
+        raw.append(reinterpret_cast<const char*>(r.data()), r.size());
+    }
+    ASSERT_TRUE(qubo::platform::WriteFileAtomic(home.Path() / "AddrList.dat", raw));
+    Build();
+    ASSERT_TRUE(PumpUntil([this] { return SearchesOver(); }, 15s));
+    ASSERT_EQ(Net(FUNC_BASE)->List()->GetItemCount(), 2);
+    const std::string serial = U8(FormatSerialColumn(dev->Serial()));
+    for (int read = 0; read < 2; ++read) {
+        CBaseNetBase* basic = Net(FUNC_BASE);
+        basic->List()->SelectRow(1);
+        basic->OnNetListGetSettings();
+        Pump();
+        EXPECT_TRUE(host.messages.empty());
+        EXPECT_EQ(U8(basic->StatusLine()->GetLabel()), " 127.0.0.1 (" + serial + ")");
+    }
+    const std::filesystem::path kept = home.Path() / "AddrList.dat.unscrambled";
+    EXPECT_EQ(boxes, std::vector<std::string>{"アドレスリストのファイルを正しい形式で読み取れなかったため、元のファイルを"
+                                              "次の名前で残してから、アドレスリストを保存し直しました。\n\n" +
+                                              kept.string()});
+    std::string keptBytes;
+    ASSERT_TRUE(qubo::platform::ReadWholeFile(kept, keptBytes));
+    EXPECT_EQ(keptBytes, raw);
+    const std::vector<AddressListEntry> list = lantest::LoadScrambledList();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].GetAddress(), u"10.1.2.3");
+    EXPECT_EQ(list[1].dwSerial, dev->Serial());
+    for (int f = 0; f < FUNC_COUNT; ++f) {
+        EXPECT_EQ(U8(Net(f)->List()->GetItemText(1, 1)), serial) << f;
+        EXPECT_EQ(U8(Net(f)->List()->GetItemText(1, 3)), "Qubo-B2") << f;
+    }
 }
 
 TEST_F(GuiLanList, ColumnsAndSelectionStayInStep) {

@@ -204,19 +204,34 @@ TEST_F(RegiListFile, NoFileOpensEmptyAndOkSavesAdditions) {
     EXPECT_EQ(FileRows(), (std::vector<Row>{{u"10.1.1.1", 62500}}));
 }
 
-// A file that reads only as raw records is shown, but OK leaves it as it
-// was and the dialog is told to say so.
-TEST_F(RegiListFile, OkNeverRewritesAFileThatIsNotAList) {
+// A file that reads only as raw records is shown, and OK keeps it beside
+// the list before saving what the dialog shows; the dialog is told to say so.
+TEST_F(RegiListFile, OkKeepsAFileReadAsRawRecordsAndSaves) {
     const std::string before = lantest::WriteUnscrambledList(file, {{u"10.0.0.1", 62500}, {u"h", 80}});
     CRegiListLogic logic(u"", 0);
     logic.LoadLists();
     ASSERT_EQ(logic.m_list.size(), 2u);
     logic.DeleteRows({0});
     logic.AddEntry(u"10.1.1.1", 62500, u"");
+    EXPECT_EQ(logic.StoreOnOk(), StoreResult::SavedOriginalKept);
+    EXPECT_EQ(lantest::FileBytes(dir / "AddrList.dat.unscrambled"), before);
+    EXPECT_EQ(FileRows(), (std::vector<Row>{{u"h", 80}, {u"10.1.1.1", 62500}}));
+    // The next OK finds a proper list.
+    logic.LoadLists();
+    logic.DeleteRows({0});
+    EXPECT_EQ(logic.StoreOnOk(), StoreResult::Saved);
+    EXPECT_EQ(FileRows(), (std::vector<Row>{{u"10.1.1.1", 62500}}));
+}
+
+// A file that cannot be read at all is never overwritten.
+TEST_F(RegiListFile, OkNeverRewritesAFileThatCannotBeRead) {
+    std::filesystem::create_directory(dir / "folder");
+    std::filesystem::create_symlink(dir / "folder", file);
+    CRegiListLogic logic(u"", 0);
+    logic.LoadLists();
+    logic.AddEntry(u"10.1.1.1", 62500, u"");
     EXPECT_EQ(logic.StoreOnOk(), StoreResult::NotUpdated);
-    EXPECT_EQ(lantest::FileBytes(file), before);
-    EXPECT_EQ(qubo::cp932::ToUtf8(AddressListNotUpdatedMessage()),
-              "アドレスリストのファイルを正しく読み取れないため、アドレスリストは更新されませんでした。");
+    EXPECT_TRUE(std::filesystem::is_symlink(file));
 }
 
 TEST_F(RegiListFile, OkThatCannotWriteSaysSoAndKeepsTheEdits) {

@@ -108,8 +108,8 @@ TEST_F(LanSearchNet, DeviceWithNewAddressIsFoundBySerial) {
 }
 
 // The search merge follows the rule of every writer: a file that reads only
-// as raw records is left as it was.
-TEST_F(LanSearchNet, FileThatIsNotAListIsNotRewritten) {
+// as raw records is kept beside the list, which learns the device.
+TEST_F(LanSearchNet, FileReadAsRawRecordsIsKeptAndTheListLearnsTheDevice) {
     OneLink();
     AddPeerAddresses("a1", {"10.200.1.20"});
     devsim::UdpDevice d = MakeDevice(1, "10.200.1.20");
@@ -122,8 +122,12 @@ TEST_F(LanSearchNet, FileThatIsNotAListIsNotRewritten) {
     FakePage page;
     EXPECT_EQ(RunPageSearch(page), LanSearchOutcome::Merged);
     EXPECT_EQ(page.stores, 1);
-    EXPECT_EQ(page.lastStore, ADDRLIST_NOT_UPDATED);
-    EXPECT_EQ(lantest::FileBytes(file_), before);
+    EXPECT_EQ(page.lastStore, ADDRLIST_ORIGINAL_KEPT);
+    EXPECT_EQ(lantest::FileBytes(dir_ / "AddrList.dat.unscrambled"), before);
+    const std::vector<AddressListEntry> list = lantest::LoadScrambledList();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].GetAddress(), u"10.200.1.20");
+    EXPECT_EQ(list[0].dwSerial, kSerial);
 }
 
 TEST_F(LanSearchNet, TypedEntryLearnsTheDeviceAndOthersStay) {

@@ -18,6 +18,15 @@
 
 namespace lantest {
 
+// The list in the file, which must pass the scrambling checks.
+inline std::vector<AddressListEntry> LoadScrambledList() {
+    std::vector<AddressListEntry> list;
+    AddressListLoad how{};
+    EXPECT_EQ(LoadAddressList(list, &how), 1);
+    EXPECT_EQ(how, AddressListLoad::Scrambled);
+    return list;
+}
+
 // The fields of an entry the LAN code reads or writes.
 struct Row {
     Row() = default;

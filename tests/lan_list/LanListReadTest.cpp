@@ -82,19 +82,29 @@ TEST_F(LanListRead, ReadingAnEntryNeverReadStoresAndMarksTheDevice) {
     for (auto& l : lists) EXPECT_EQ(l->m_nConnectedSerial, static_cast<int32_t>(serial));
 }
 
-// The list came from a file that reads only as raw records: the device is
-// read, but the file stays as it was and the list says it was not updated.
-TEST_F(LanListRead, AFileThatIsNotAListIsNotRewrittenAfterARead) {
-    const std::string before =
-        lantest::WriteUnscrambledList(GetAddressListFile(), {{u"127.0.0.1", dev->Port(), 0, {}, 0, u"qubo"}});
+// The list came from a file an older version wrote unscrambled: the first
+// read keeps that file beside the list and says where, once; the list,
+// scrambled now, keeps every entry and learns the device.
+TEST_F(LanListRead, AFileWrittenUnscrambledIsKeptAndTheListLearnsTheDevice) {
+    const std::filesystem::path kept = GetAddressListFile().string() + ".unscrambled";
+    const std::string before = lantest::WriteUnscrambledList(
+        GetAddressListFile(), {{u"10.0.0.9", 62500, 0x00123456, u"old", u'8'}, {u"127.0.0.1", dev->Port(), 0, {}, 0, u"qubo"}});
     for (auto& l : lists) l->InsertColumns();
-    FirstWnd().selected = 0;
-    First().OnNetListGetSettings();
+    for (int read = 0; read < 2; ++read) {
+        FirstWnd().selected = 1;
+        First().OnNetListGetSettings();
+        EXPECT_TRUE(host.messages.empty());
+        EXPECT_EQ(g_strLanStatus, FormatLanStatus(u"127.0.0.1", dev->Serial()));
+    }
 
-    EXPECT_TRUE(host.messages.empty());
-    EXPECT_EQ(FirstWnd().messages, std::vector<std::u16string>{AddressListNotUpdatedMessage()});
-    EXPECT_EQ(lantest::FileBytes(GetAddressListFile()), before);
-    EXPECT_EQ(g_strLanStatus, FormatLanStatus(u"127.0.0.1", dev->Serial()));
+    ASSERT_EQ(FirstWnd().messages.size(), 1u);
+    const std::string told = qubo::cp932::ToUtf8(FirstWnd().messages[0]);
+    EXPECT_NE(told.find(kept.string()), std::string::npos) << told;
+    EXPECT_EQ(FirstWnd().messages[0], AddressListSaveMessage(ADDRLIST_ORIGINAL_KEPT));
+    EXPECT_EQ(lantest::FileBytes(kept), before);
+    EXPECT_EQ(lantest::ToRows(lantest::LoadScrambledList()), (std::vector<Row>{{u"10.0.0.9", 62500, 0x00123456, u"old", u'8'},
+                                                       Row(u"127.0.0.1", dev->Port(), dev->Serial(), DevName(), u':', u"qubo")}));
+    for (auto& w : windows) EXPECT_EQ(w.rows[1].text[1], FormatSerialColumn(dev->Serial()));
 }
 
 TEST_F(LanListRead, AFailedReadLeavesNoMarkAndNoStatus) {

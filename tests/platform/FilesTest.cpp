@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <sys/stat.h>
 
@@ -45,6 +46,25 @@ TEST(AtomicFile, FailureLeavesTargetUntouched) {
     std::string got;
     ASSERT_TRUE(ReadWholeFile(f, got));
     EXPECT_EQ(got, "keep");
+}
+
+TEST(AtomicFile, NewFileIsCreatedWholeAndNeverReplacesOne) {
+    TempDir d;
+    fs::path f = d.path / "AddrList.dat.unscrambled";
+    ASSERT_TRUE(WriteNewFile(f, std::string("first\0", 6), 0600));
+    std::string err;
+    errno = 0;
+    EXPECT_FALSE(WriteNewFile(f, "second", 0600, &err));
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_FALSE(err.empty());
+    std::string got;
+    ASSERT_TRUE(ReadWholeFile(f, got));
+    EXPECT_EQ(got, std::string("first\0", 6));
+    struct stat st{};
+    ASSERT_EQ(stat(f.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    // No temporary file is left behind, after either.
+    EXPECT_EQ(std::distance(fs::directory_iterator(d.path), fs::directory_iterator()), 1);
 }
 
 TEST(AtomicFile, ReadTellsMissingFromUnreadable) {

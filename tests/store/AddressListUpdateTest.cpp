@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "StoreTestUtil.h"
 #include "core/store/AddressListUpdate.h"
 #include "core/util/Validators.h"
+#include "platform/Cp932.h"
 
 namespace fs = std::filesystem;
 class AddressListUpdateTest : public storetest::AddressListFileTest {};
@@ -145,37 +148,151 @@ TEST_F(AddressListUpdateTest, SerialZeroIsNeverMerged) {
     EXPECT_EQ(ReadAll(file), before);
 }
 
-TEST_F(AddressListUpdateTest, UnreadableOrCorruptFileIsNeverOverwritten) {
+TEST_F(AddressListUpdateTest, UnreadableFileIsNeverOverwritten) {
     // Unreadable: a link to a folder (a rename would replace the link itself).
     fs::create_directory(dir.path / "folder");
     fs::create_symlink(dir.path / "folder", file);
     EXPECT_EQ(MergeAddressEntry(0, MakeUsbAddressEntry(Device(5))), ADDRLIST_NOT_UPDATED);
     EXPECT_EQ(RemoveAddressEntry(5), ADDRLIST_NOT_UPDATED);
     EXPECT_EQ(SaveAddressList({Stored(5, u"2.2.2.2")}), ADDRLIST_NOT_UPDATED);
+    EXPECT_EQ(SaveAddressList({}), ADDRLIST_NOT_UPDATED);
     EXPECT_TRUE(fs::is_symlink(file));
-    fs::remove(file);
+    EXPECT_FALSE(fs::exists(dir.path / "AddrList.dat.unscrambled"));
+    EXPECT_EQ(qubo::cp932::ToUtf8(AddressListSaveMessage(ADDRLIST_NOT_UPDATED)),
+              "アドレスリストのファイルを正しく読み取れないため、アドレスリストは更新されませんでした。");
+}
 
-    // Corrupt: fails the checks, so it would only be read as raw records.
+namespace {
+
+// A list an older version wrote unscrambled: the committed fixture.
+std::string UnscrambledFixture() {
+    const fs::path fixture = fs::path(STORE_GOLDEN_DIR) / "AddrList-unscrambled.dat";
+    if (std::getenv("QUBO_UPDATE_GOLDEN")) {
+        std::string raw;
+        for (const AddressListEntry& e : {Stored(5, u"lab.example"), Stored(9, u"10.0.0.9")}) {
+            const AddressRecordBytes b = EncodeAddressEntry(e);
+            raw.append(reinterpret_cast<const char*>(b.data()), b.size());
+        }
+        EXPECT_TRUE(qubo::platform::WriteFileAtomic(fixture, raw));
+    }
+    return ReadAll(fixture);
+}
+
+std::string RandomJunk() {
     std::mt19937 rng(5);
     std::string junk(700, '\0');
     for (char& c : junk) c = static_cast<char>(rng());
-    ASSERT_TRUE(qubo::platform::WriteFileAtomic(file, junk));
-    EXPECT_EQ(MergeAddressEntry(0, MakeUsbAddressEntry(Device(5))), ADDRLIST_NOT_UPDATED);
-    // Whoever writes: an empty list would remove the file, any list replace it.
-    EXPECT_EQ(SaveAddressList({}), ADDRLIST_NOT_UPDATED);
-    EXPECT_EQ(SaveAddressList({Stored(5, u"2.2.2.2")}), ADDRLIST_NOT_UPDATED);
-    EXPECT_EQ(ReadAll(file), junk);
+    return junk;
+}
 
-    // A flipped byte in a good file: the same.
-    fs::remove(file);
-    ASSERT_EQ(SaveAddressList({Stored(5, u"2.2.2.2")}), 1);
+// A good file with one flipped bit: it fails the checks as well.
+std::string FlippedGoodFile(const fs::path& file) {
+    EXPECT_EQ(SaveAddressList({Stored(5, u"2.2.2.2")}), 1);
     std::string bad = ReadAll(file);
     bad[100] = static_cast<char>(bad[100] ^ 0x01);
-    ASSERT_TRUE(qubo::platform::WriteFileAtomic(file, bad));
-    EXPECT_EQ(RemoveAddressEntry(5), ADDRLIST_NOT_UPDATED);
-    EXPECT_EQ(RemoveAddressEntry(7), ADDRLIST_NOT_UPDATED);  // not knowing what it holds, not even "none"
-    EXPECT_EQ(MergeAddressEntry(0, MakeUsbAddressEntry(Device(5))), ADDRLIST_NOT_UPDATED);
-    EXPECT_EQ(ReadAll(file), bad);
+    return bad;
+}
+
+}  // namespace
+
+// A file that reads only as raw records is the list the user has: the first
+// write keeps it beside the list, says where, and writes the list scrambled
+// with every record it read; later writes find a proper list and say nothing.
+TEST_F(AddressListUpdateTest, FileReadAsRawRecordsIsKeptBesideTheFirstWrite) {
+    enum class Original { Unscrambled, Junk, FlippedBit };
+    enum class Writer { MergeNew, MergeKnown, Remove, SaveEmpty };
+    struct Case {
+        Original original;
+        Writer writer;
+    };
+    const Case cases[] = {
+        {Original::Unscrambled, Writer::MergeNew}, {Original::Unscrambled, Writer::MergeKnown},
+        {Original::Unscrambled, Writer::Remove},   {Original::Unscrambled, Writer::SaveEmpty},
+        {Original::Junk, Writer::MergeNew},        {Original::FlippedBit, Writer::MergeNew},
+        {Original::FlippedBit, Writer::Remove},
+    };
+    const fs::path kept = dir.path / "AddrList.dat.unscrambled";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "original " << static_cast<int>(c.original) << " writer "
+                                        << static_cast<int>(c.writer));
+        fs::remove(file);
+        fs::remove(kept);
+        const std::string original = c.original == Original::Unscrambled ? UnscrambledFixture()
+                                     : c.original == Original::Junk      ? RandomJunk()
+                                                                         : FlippedGoodFile(file);
+        ASSERT_TRUE(qubo::platform::WriteFileAtomic(file, original));
+        std::vector<AddressListEntry> records;
+        AddressListLoad how{};
+        ASSERT_EQ(LoadAddressList(records, &how), 1);
+        ASSERT_EQ(how, AddressListLoad::Raw);
+        if (c.original == Original::Unscrambled) {
+            ASSERT_EQ(records.size(), 2u);
+        }
+
+        std::vector<AddressListEntry> expect = records;
+        int result = 0;
+        switch (c.writer) {
+        case Writer::MergeNew:
+            result = MergeAddressEntry(0, MakeUsbAddressEntry(Device(7)));
+            expect.push_back(MakeUsbAddressEntry(Device(7)));
+            break;
+        case Writer::MergeKnown:
+            result = MergeAddressEntry(0, MakeUsbAddressEntry(Device(5)));
+            expect[0] = MakeUsbAddressEntry(Device(5));
+            expect[0].SetAddress(u"lab.example");  // a host name stays
+            break;
+        case Writer::Remove:
+            result = RemoveAddressEntry(expect[0].dwSerial);
+            expect.erase(expect.begin());
+            break;
+        case Writer::SaveEmpty:
+            result = SaveAddressList({});
+            expect.clear();
+            break;
+        }
+        ASSERT_EQ(result, ADDRLIST_ORIGINAL_KEPT);
+        // The original, byte for byte, owner only as the list.
+        EXPECT_EQ(ReadAll(kept), original);
+        EXPECT_EQ(fs::status(kept).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_EQ(GetKeptAddressListFile(), kept);
+        EXPECT_EQ(qubo::cp932::ToUtf8(AddressListSaveMessage(result)),
+                  "アドレスリストのファイルを正しい形式で読み取れなかったため、元のファイルを次の名前で残してから、"
+                  "アドレスリストを保存し直しました。\n\n" +
+                      kept.string());
+        // The list, scrambled, with every record that was read.
+        std::vector<AddressListEntry> now;
+        if (expect.empty()) {
+            EXPECT_FALSE(fs::exists(file));
+        } else {
+            ASSERT_EQ(LoadAddressList(now, &how), 1);
+            EXPECT_EQ(how, AddressListLoad::Scrambled);
+            EXPECT_EQ(now, expect);
+        }
+        // Told once: the next write finds a proper list (or none).
+        EXPECT_EQ(MergeAddressEntry(0, MakeUsbAddressEntry(Device(8))), 1);
+        EXPECT_EQ(AddressListSaveMessage(1), u"");
+        EXPECT_EQ(ReadAll(kept), original);
+        EXPECT_FALSE(fs::exists(dir.path / "AddrList.dat.unscrambled-2"));
+    }
+}
+
+TEST_F(AddressListUpdateTest, AnEarlierKeptFileIsNeverOverwritten) {
+    const fs::path first = dir.path / "AddrList.dat.unscrambled";
+    ASSERT_TRUE(qubo::platform::WriteFileAtomic(first, "kept before"));
+    const std::string original = UnscrambledFixture();
+    ASSERT_TRUE(qubo::platform::WriteFileAtomic(file, original));
+    EXPECT_EQ(MergeAddressEntry(0, MakeUsbAddressEntry(Device(7))), ADDRLIST_ORIGINAL_KEPT);
+    EXPECT_EQ(ReadAll(first), "kept before");
+    EXPECT_EQ(GetKeptAddressListFile(), dir.path / "AddrList.dat.unscrambled-2");
+    EXPECT_EQ(ReadAll(dir.path / "AddrList.dat.unscrambled-2"), original);
+    EXPECT_EQ(LoadAll().size(), 3u);
+
+    // With no free name left the original cannot be kept: nothing is written.
+    ASSERT_TRUE(qubo::platform::WriteFileAtomic(file, original));
+    for (int n = 3; n <= 100; ++n)
+        ASSERT_TRUE(qubo::platform::WriteFileAtomic(dir.path / ("AddrList.dat.unscrambled-" + std::to_string(n)), ""));
+    EXPECT_EQ(MergeAddressEntry(0, MakeUsbAddressEntry(Device(7))), 0);
+    EXPECT_EQ(ReadAll(file), original);
 }
 
 TEST_F(AddressListUpdateTest, RemoveFirstMatchOnly) {

@@ -11,11 +11,13 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/TraceSocket.h"
@@ -228,6 +230,84 @@ TEST_F(TraceTest, FullQueueDropsWithoutBlocking) {
     EXPECT_GT(dropped, 0);
     EXPECT_EQ(SendTraceLine(u"still full"), 0);
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
+}
+
+// A frame of n bytes whose item is no secret, so its dump shows every byte.
+std::vector<unsigned char> PlainFrame(std::size_t n) {
+    std::vector<unsigned char> f = {'Q', '7', 0, 0, 'R', 'U', 'I', 'N', 'F', ':', 'V', '=', 0, 0};
+    const std::size_t value = n - f.size() - 2;
+    f[12] = static_cast<unsigned char>(value & 0xFF);
+    f[13] = static_cast<unsigned char>(value >> 8);
+    for (std::size_t i = 0; i < value; ++i) f.push_back(static_cast<unsigned char>(i * 7 + 3));
+    f[2] = static_cast<unsigned char>((f.size() - 4) & 0xFF);
+    f[3] = static_cast<unsigned char>((f.size() - 4) >> 8);
+    unsigned sum = 0;
+    for (std::size_t i = 4; i < f.size(); ++i) sum += f[i];
+    f.push_back(static_cast<unsigned char>(sum & 0xFF));
+    f.push_back(static_cast<unsigned char>((sum >> 8) & 0xFF));
+    return f;
+}
+
+// The lines a monitor shows for a frame, in order.
+std::vector<std::u16string> DumpLines(const std::vector<unsigned char>& f) {
+    std::vector<std::u16string> lines = {U("=========== Communication Start ==========")};
+    std::string hex, chars;
+    for (std::size_t i = 0; i < f.size(); ++i) {
+        char b[4];
+        std::snprintf(b, sizeof b, "%02x ", f[i]);
+        hex += b;
+        if (i % 16 == 15) lines.push_back(U(std::exchange(hex, "")));
+    }
+    lines.push_back(U(hex));
+    lines.push_back(U("------------------------------------------"));
+    for (std::size_t i = 0; i < f.size(); ++i) {
+        chars += f[i] >= 0x21 && f[i] <= 0x7A ? static_cast<char>(f[i]) : '.';
+        if (i % 16 == 15) lines.push_back(U(std::exchange(chars, "")));
+    }
+    lines.push_back(U(chars));
+    lines.push_back(U(" "));
+    return lines;
+}
+
+TEST_F(TraceTest, MonitorThatReadsPromptlyGetsEveryLineOfLargeDumps) {
+    Bind();
+    // The monitor reads on its own thread, each read with its own limit.
+    const timeval limit{5, 0};
+    ASSERT_EQ(setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit), 0);
+    const std::vector<unsigned char> frame = PlainFrame(1024);
+    std::vector<std::u16string> expect = DumpLines(frame);
+    ASSERT_EQ(expect.size(), 133u);  // 64 full lines of each kind, an empty one after each
+    const std::vector<std::u16string> one = expect;
+    for (int i = 0; i < 2; ++i) expect.insert(expect.end(), one.begin(), one.end());
+    std::vector<std::u16string> got;
+    std::thread monitor([&] {
+        unsigned char buf[1024];
+        while (got.size() < expect.size()) {
+            const ssize_t n = recv(fd_, buf, sizeof buf, 0);
+            if (n != static_cast<ssize_t>(TRACE_RECORD_SIZE)) break;  // time-out: a record is missing
+            got.push_back(Units(buf + 136, 80));
+        }
+    });
+    int results = 0;
+    for (int i = 0; i < 3; ++i) results += LogCommData(frame.data(), static_cast<int>(frame.size()));
+    monitor.join();
+    EXPECT_EQ(results, 3);
+    ASSERT_EQ(got.size(), expect.size());
+    EXPECT_EQ(got, expect);
+}
+
+TEST_F(TraceTest, MonitorThatStoppedReadingStallsTheProgramOnlyBriefly) {
+    Bind();
+    const std::vector<unsigned char> frame = PlainFrame(1024);
+    const auto t0 = std::chrono::steady_clock::now();
+    int results = 0;
+    for (int i = 0; i < 5; ++i) results += LogCommData(frame.data(), static_cast<int>(frame.size()));
+    const auto stall = std::chrono::steady_clock::now() - t0;
+    EXPECT_EQ(results, 0);
+    // One record waits its short limit and the rest of the dumps do not wait;
+    // waiting for each of the 600 or so dropped records would take a minute.
+    EXPECT_LT(stall, std::chrono::seconds(2));
+    EXPECT_FALSE(Drain().empty());
 }
 
 TEST_F(TraceTest, SocketOfAnotherUserIsNotUsed) {

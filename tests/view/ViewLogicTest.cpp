@@ -171,9 +171,10 @@ TEST_F(ViewLogicTest, PollWithoutDeviceLooksAgainAndThenReadsTheFirstDevice) {
     EXPECT_EQ(g_bCommIdle.load(), 1);
 }
 
-// After a factory reset the device's entry goes from the address list, but a
-// file that reads only as raw records stays as it was and the user is told.
-TEST_F(ViewLogicTest, FactoryResetLeavesAnAddressListThatIsNotAList) {
+// After a factory reset the device's entry goes from the address list; a
+// file that reads only as raw records is kept beside it first and the user
+// is told where.
+TEST_F(ViewLogicTest, FactoryResetKeepsAnAddressListReadAsRawRecords) {
     auto dev = Plug(Model::A1);
     StartVisible();
     Fire(IDT_USB_POLL);
@@ -191,9 +192,16 @@ TEST_F(ViewLogicTest, FactoryResetLeavesAnAddressListThatIsNotAList) {
     const auto lines = dev->Lines();
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
                             [](const std::string& l) { return l.find("MODE=FACTORY") != std::string::npos; }));
-    EXPECT_EQ(std::count(host.messages.begin(), host.messages.end(), Res(3404)), 1);
-    std::ifstream in(GetAddressListFile(), std::ios::binary);
+    EXPECT_EQ(std::count(host.messages.begin(), host.messages.end(), Res(3404)), 0);
+    const std::filesystem::path kept = GetAddressListFile().string() + ".unscrambled";
+    EXPECT_EQ(std::count(host.messages.begin(), host.messages.end(),
+                         Utf8(AddressListSaveMessage(ADDRLIST_ORIGINAL_KEPT))),
+              1);
+    EXPECT_NE(Utf8(AddressListSaveMessage(ADDRLIST_ORIGINAL_KEPT)).find(kept.string()), std::string::npos);
+    std::ifstream in(kept, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), raw);
+    // Its only entry went: no list is left.
+    EXPECT_FALSE(std::filesystem::exists(GetAddressListFile()));
 }
 
 TEST_F(ViewLogicTest, TwoDevicesWarnAndWaitUntilOneGoes) {
