@@ -173,16 +173,22 @@ void CQuboViewComm::WriteExport() { WriteSettingsTextFile(m_doc); }
 
 // ---- connection ----
 
-int CQuboViewComm::CheckUsbConnection(int lock) {
+int CQuboViewComm::CheckUsbConnection(int lock, const UsbCheckWait& wait) {
     std::optional<ExchangeScope> busy;
     if (lock == 1)
         busy.emplace(this, ExchangeOptions().Busy(ExchangeOptions::Pages::UsbSide).WithStatus(Str(IDS_USB_BUSY)));
     CommJob job;
     int r = RunCommJob(job, g_nUsbCommResult, Sb_UsbComm_Thread_CheckDevice);
     if (r == COMM_MANY_DEVICES) {
-        m_host.ShowMessage(Str(IDS_MANY_DEVICES), MessageIcon::Warning);
+        if (wait.waited) *wait.waited = true;
+        if (wait.tell) m_host.ShowMessage(Str(IDS_MANY_DEVICES), MessageIcon::Warning);
         // Ends when a device arrives or is removed, or when the shut-down gives up.
-        PumpUntil([] { return g_nUsbCommResult.load(std::memory_order_acquire) != COMM_MANY_DEVICES; });
+        PumpUntil([&wait] {
+            return g_nUsbCommResult.load(std::memory_order_acquire) != COMM_MANY_DEVICES || (wait.stop && wait.stop());
+        });
+        // Stopped by its caller: no wait is left standing for the others to see.
+        int many = COMM_MANY_DEVICES;
+        g_nUsbCommResult.compare_exchange_strong(many, COMM_NO_DEVICE, std::memory_order_acq_rel);
         r = g_nUsbCommResult.load(std::memory_order_acquire);
     } else if (r == 1) {
         const uint32_t found = job.m_dwFoundSerial;

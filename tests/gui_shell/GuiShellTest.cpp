@@ -24,9 +24,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -834,6 +838,114 @@ TEST_F(GuiShellTest, SettingsSheetsTakeNoInputWhileASendAndItsRebootWaitRun) {
     EXPECT_EQ(name->GetValueAsString(), "TypedAfter");
     EXPECT_EQ(CBasePGCtrl::AsItem(name)->m_nChangeMark, 1);
     EXPECT_NE(g_pView->Logic().HasUnsentSettings(kTransportUsb) & UNSENT_DEVICE, 0);
+}
+
+namespace {
+
+std::string ReadFileText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+// Three USB devices, of which only the first is attached when the program
+// starts and reads it; the tests plug in the others.
+class GuiSecondDeviceTest : public GuiShellTest {
+protected:
+    static constexpr const char* kFirst = "50700011";
+    static constexpr const char* kSecond = "50760022";
+    static constexpr const char* kThird = "50720033";
+    fs::path requestLog;
+    std::unique_ptr<Simulator> sim;
+
+    void StartWithFirstRead() {
+        requestLog = root / "requests.log";
+        sim = std::make_unique<Simulator>(
+            std::vector<std::string>{"--usb", std::string("A1:") + kFirst, "--usb", std::string("B2:") + kSecond, "--usb",
+                                     std::string("B1:") + kThird, "--log", requestLog.string()},
+            ports);
+        ASSERT_TRUE(sim->Ready());
+        ASSERT_EQ(sim->Command(std::string("detach ") + kSecond).rfind("ok", 0), 0u);
+        ASSERT_EQ(sim->Command(std::string("detach ") + kThird).rfind("ok", 0), 0u);
+        ASSERT_TRUE(Start());
+        ASSERT_TRUE(PumpUntil([&] { return fs::exists(ExportFile()) && ExportHasSerial(kFirst); }, 20s));
+        ASSERT_TRUE(PumpUntil([] { return g_bCommIdle.load() == 1; }, 5s));
+        ASSERT_TRUE(messages.empty()) << messages.front().first;
+    }
+    // The second device is plugged in; the program has heard of it when this returns.
+    void PlugSecond() {
+        ASSERT_EQ(sim->Command(std::string("attach ") + kSecond).rfind("ok", 0), 0u);
+        Pump(300ms);
+    }
+    // Takes a step in the event loop, also inside the program's waits, once
+    // the several-devices message was shown and `after` has passed since.
+    std::unique_ptr<Ticker> AfterManyDevicesMessage(std::chrono::milliseconds after, std::function<void()> step) {
+        auto told = std::make_shared<std::optional<std::chrono::steady_clock::time_point>>();
+        auto taken = std::make_shared<bool>(false);
+        return std::make_unique<Ticker>([this, after, step = std::move(step), told, taken] {
+            const auto now = std::chrono::steady_clock::now();
+            if (*taken) return;
+            if (!*told) {
+                if (CountMessages(3000) >= 1) *told = now;
+            } else if (now - **told > after) {
+                *taken = true;
+                step();
+            }
+        });
+    }
+    void TearDown() override {
+        GuiShellTest::TearDown();
+        sim.reset();
+    }
+};
+
+TEST_F(GuiSecondDeviceTest, MenuReadAfterTheSeveralDevicesWaitGoesToTheDeviceAttachedNow) {
+    ASSERT_NO_FATAL_FAILURE(StartWithFirstRead());
+    ASSERT_NO_FATAL_FAILURE(PlugSecond());
+    // The menu's check meets both devices and waits; the user then unplugs the one read before.
+    std::string detached;
+    auto unplug = AfterManyDevicesMessage(1500ms, [&] { detached = sim->Command(std::string("detach ") + kFirst); });
+    const size_t logBefore = ReadFileText(requestLog).size();
+    wxCommandEvent get(wxEVT_MENU, ID_GET_SETTINGS);
+    g_pMainFrame->ProcessWindowEvent(get);
+    // The menu command itself asked about the device attached now.
+    const int askedByTheMenu = CountMessages(3009);
+    EXPECT_EQ(detached.rfind("ok", 0), 0u) << detached;
+
+    // Yes reads it.
+    ASSERT_TRUE(PumpUntil([&] { return ExportHasSerial(kSecond); }, 15s));
+    ASSERT_TRUE(PumpUntil([] { return g_bCommIdle.load() == 1; }, 5s));
+    EXPECT_EQ(askedByTheMenu, 1);
+    EXPECT_EQ(CountMessages(3009), 1);
+    // Nothing went to the device that is gone, and no error was shown.
+    EXPECT_EQ(CountMessages(3031), 0);
+    EXPECT_EQ(CountMessages(3000), 1);
+    const std::string requests = ReadFileText(requestLog).substr(logBefore);
+    EXPECT_EQ(requests.find(std::string(kFirst) + " usb"), std::string::npos) << requests;
+    EXPECT_NE(requests.find(std::string(kSecond) + " usb RUINF"), std::string::npos) << requests;
+    EXPECT_TRUE(g_pView->GetTree()->Pages(kTransportUsb).IsLoaded(PAGE_DEVICE));
+}
+
+TEST_F(GuiSecondDeviceTest, CloseDuringTheMenusSeveralDevicesWaitReadsNothingAndCloses) {
+    ASSERT_NO_FATAL_FAILURE(StartWithFirstRead());
+    ASSERT_NO_FATAL_FAILURE(PlugSecond());
+    bool closeAsked = false;
+    size_t logAtClose = 0;
+    auto close = AfterManyDevicesMessage(500ms, [&] {
+        closeAsked = true;
+        logAtClose = ReadFileText(requestLog).size();
+        g_pMainFrame->Close();
+    });
+    wxCommandEvent get(wxEVT_MENU, ID_GET_SETTINGS);
+    g_pMainFrame->ProcessWindowEvent(get);
+    EXPECT_TRUE(closeAsked);
+    ASSERT_TRUE(PumpUntil([] { return g_pMainFrame == nullptr; }, 15s));
+    // The close ended the wait and the command with it: no read of either device.
+    const std::string requests = ReadFileText(requestLog).substr(logAtClose);
+    EXPECT_EQ(requests.find("RUINF"), std::string::npos) << requests;
+    EXPECT_EQ(CountMessages(3009), 0);
+    EXPECT_EQ(CountMessages(3031), 0);
 }
 
 // The real application object; the tests start and end it themselves.
