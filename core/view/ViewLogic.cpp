@@ -161,7 +161,8 @@ void CQuboViewLogic::KeepOpen() {
 
 void CQuboViewLogic::OnGetSettingsUsb() {
     HandlerScope scope(*this);
-    if (!CanStartExchange()) return;
+    // A LAN search does not touch the USB link.
+    if (!CanStartExchange(false)) return;
     if (!CheckBeforeMenuRead()) return;
     if (HasUnsentSettings(kTransportUsb) != 0 && !m_view.AskYesNo(UnsentQuestion(IDS_USB_SETTINGS, IDS_UNSENT_CONTINUE)))
         return;
@@ -170,7 +171,7 @@ void CQuboViewLogic::OnGetSettingsUsb() {
 
 void CQuboViewLogic::OnFactoryReset() {
     HandlerScope scope(*this);
-    if (!CanStartExchange()) return;
+    if (!CanStartExchange(false)) return;
     if (!m_view.AskYesNo(LoadResString(IDS_FACTORY_RESET_ASK))) return;
     int reset = 0;
     {

@@ -948,6 +948,70 @@ TEST_F(GuiSecondDeviceTest, CloseDuringTheMenusSeveralDevicesWaitReadsNothingAnd
     EXPECT_EQ(CountMessages(3031), 0);
 }
 
+TEST_F(GuiShellTest, UsbMenuCommandsRunWhileTheSearchDialogSearches) {
+    const fs::path log = root / "requests.log";
+    Simulator sim({"--usb", "A1:50700044", "--log", log.string(), "--settings",
+                   WriteSettings("50700044 UINF.NAME=Before\n").string()},
+                  ports);
+    ASSERT_TRUE(sim.Ready());
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(PumpUntil([&] { return fs::exists(ExportFile()) && ExportHasSerial("50700044"); }, 20s));
+    ASSERT_TRUE(PumpUntil([] { return g_bCommIdle.load() == 1 && g_bSearching.load() == 0; }, 15s));
+    CSettingsPageWnd* device = g_pView->GetTree()->Tab(kTransportUsb)->FuncSheet()->Page(FUNC_BASE)->Sheet()->PageWnd(0);
+    // The read builds the grid anew: the item is looked up each time.
+    auto shownName = [&] {
+        wxPGProperty* name = device->Grid()->GetPropertyByName(CSettingsPageWnd::ItemName(CSetGeneral::kName));
+        return name ? name->GetValueAsString() : wxString("<no item>");
+    };
+    ASSERT_EQ(shownName(), "Before");
+
+    struct Case {
+        const char* what;
+        int menu;
+        const char* sentFirst;  // the first request the command sends
+        uint32_t question;      // asked before it, 0: none
+    };
+    const Case cases[] = {
+        {"get settings", ID_GET_SETTINGS, "RUINF", 0},
+        {"factory reset", ID_FACTORY_RESET, "EINIT", 3080},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The device holds a name the pages have not seen.
+        ASSERT_EQ(sim.Command(std::string("set 50700044 UINF.NAME Renamed")).rfind("ok", 0), 0u);
+        messages.clear();
+        const size_t logBefore = ReadFileText(log).size();
+        // The user picks the command while the dialog searches.
+        bool picked = false, searchingAfter = false;
+        Ticker tick([&] {
+            if (picked || g_bSearching.load() != 1) return;
+            picked = true;
+            wxCommandEvent command(wxEVT_MENU, c.menu);
+            g_pMainFrame->ProcessWindowEvent(command);
+            searchingAfter = g_bSearching.load() == 1;
+        });
+        wxCommandEvent find(wxEVT_MENU, ID_SEARCH_DEVICES);
+        g_pMainFrame->ProcessWindowEvent(find);
+        ASSERT_TRUE(PumpUntil([] { return g_bCommIdle.load() == 1; }, 10s));
+        g_pMainFrame->GetSearchDialog()->Hide();
+        EXPECT_TRUE(picked);
+        // The search went on around the command.
+        EXPECT_TRUE(searchingAfter);
+        const std::string requests = ReadFileText(log).substr(logBefore);
+        const std::string prefix = "50700044 usb ";
+        const auto first = requests.find(prefix);
+        ASSERT_NE(first, std::string::npos) << requests;
+        EXPECT_EQ(requests.substr(first + prefix.size(), std::strlen(c.sentFirst)), c.sentFirst) << requests;
+        EXPECT_NE(requests.find("EISUC"), std::string::npos) << requests;
+        EXPECT_EQ(CountMessages(c.question), c.question ? 1 : 0);
+        // The page shows what the device holds now.
+        const std::string held = sim.Command("get 50700044 UINF.NAME");
+        ASSERT_EQ(held.rfind("ok ", 0), 0u) << held;
+        EXPECT_EQ(shownName(), wxString::FromUTF8(held.substr(3)));
+        EXPECT_EQ(messages.size(), c.question ? 1u : 0u) << (messages.empty() ? wxString() : messages.front().first);
+    }
+}
+
 // The real application object; the tests start and end it themselves.
 void qubotest::GuiTestMainOptions(GuiTestOptions& options) {
     options.makeApp = [] { return static_cast<wxApp*>(new CQubo_ZodozozUvoApp); };
