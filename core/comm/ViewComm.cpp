@@ -99,8 +99,9 @@ void CQuboViewComm::BeginExchange(const ExchangeOptions& o) {
 }
 
 void CQuboViewComm::EndExchange(const ExchangeOptions& o) {
+    // A page shown meanwhile turned off both sides; once nothing runs, both come back.
     if (o.pages != ExchangeOptions::Pages::Kept && m_nPagesOff > 0 && --m_nPagesOff == 0)
-        m_host.EnablePages(true, o.pages == ExchangeOptions::Pages::BothSides);
+        m_host.EnablePages(true, o.pages == ExchangeOptions::Pages::BothSides || g_bCommIdle.load() == 1);
     if (int& n = m_nBasicSheetOff[SideOf(o.basicSheet)]; o.basicSheet >= 0 && n > 0 && --n == 0)
         m_host.EnableBasicSheet(o.basicSheet, true);
     if (!o.status.empty() && !m_statusTexts.empty()) {

@@ -948,6 +948,44 @@ TEST_F(GuiSecondDeviceTest, CloseDuringTheMenusSeveralDevicesWaitReadsNothingAnd
     EXPECT_EQ(CountMessages(3031), 0);
 }
 
+TEST_F(GuiSecondDeviceTest, LanButtonsComeBackAfterASeveralDevicesWaitDuringWhichAPageWasShown) {
+    ASSERT_NO_FATAL_FAILURE(StartWithFirstRead());
+    CSheetSettings* tree = g_pView->GetTree();
+    // The LAN side has been opened once (its pages exist) and its searches are over.
+    tree->SetSelection(1);
+    ASSERT_TRUE(PumpUntil([] { return g_pView->Logic().m_nTransport == kTransportLan; }, 2s));
+    ASSERT_TRUE(PumpUntil([] { return g_bSearching.load() == 0; }, 15s));
+    wxButton* lanSend = tree->Tab(kTransportLan)->FuncSheet()->Page(FUNC_BASE)->Sheet()->PageWnd(0)->SendButton();
+    ASSERT_NE(lanSend, nullptr);
+    tree->SetSelection(0);
+    ASSERT_TRUE(PumpUntil([] { return g_pView->Logic().m_nTransport == kTransportUsb; }, 2s));
+    CSettingsSheet* usbSheet = tree->Tab(kTransportUsb)->FuncSheet()->Page(FUNC_BASE)->Sheet();
+    wxButton* usbSend = usbSheet->PageWnd(0)->SendButton();
+    ASSERT_TRUE(lanSend->IsEnabled());
+    ASSERT_TRUE(usbSend->IsEnabled());
+
+    // The device-change check meets both devices and waits; meanwhile the user
+    // opens the network page; then unplugs the second device.
+    bool switched = false, unplugged = false, lanDuringWait = true;
+    auto open = AfterManyDevicesMessage(0ms, [&] {
+        usbSheet->SetSelection(1);
+        switched = usbSheet->GetSelection() == 1;
+    });
+    auto unplug = AfterManyDevicesMessage(500ms, [&] {
+        lanDuringWait = lanSend->IsEnabled();
+        unplugged = sim->Command(std::string("detach ") + kSecond).rfind("ok", 0) == 0;
+    });
+    ASSERT_NO_FATAL_FAILURE(PlugSecond());
+    ASSERT_TRUE(PumpUntil([&] { return unplugged && g_bCommIdle.load() == 1; }, 15s));
+    EXPECT_TRUE(switched);
+    Pump(300ms);
+    EXPECT_FALSE(lanDuringWait);
+    EXPECT_TRUE(usbSend->IsEnabled());
+    EXPECT_TRUE(usbSheet->PageWnd(1)->SendButton()->IsEnabled());
+    EXPECT_TRUE(lanSend->IsEnabled());
+    EXPECT_EQ(CountMessages(3000), 1);
+}
+
 TEST_F(GuiShellTest, UsbMenuCommandsRunWhileTheSearchDialogSearches) {
     const fs::path log = root / "requests.log";
     Simulator sim({"--usb", "A1:50700044", "--log", log.string(), "--settings",
