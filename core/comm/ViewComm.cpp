@@ -500,7 +500,9 @@ void CQuboViewComm::WaitReboot(const DeviceTarget& target) {
         }
     }
     // Over USB the device is found again first, then it answers its status;
-    // the poll looks after it when the wait ends otherwise.
+    // the poll looks after it when the wait ends otherwise. Several devices
+    // are told of once; the box's button also ends their wait.
+    bool toldMany = false;
     for (;;) {
         PumpUiEvents();
         if (cancelled()) {
@@ -508,7 +510,7 @@ void CQuboViewComm::WaitReboot(const DeviceTarget& target) {
             m_host.StartTimer(IDT_USB_POLL, 1000);
             return;
         }
-        CheckUsbConnection(0);
+        CheckUsbConnection(0, UsbCheckWait{cancelled, !toldMany, &toldMany});
         if (m_dwUsbSerial != 0) {
             for (;;) {
                 CDevStatus status;

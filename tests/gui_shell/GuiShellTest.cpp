@@ -847,6 +847,21 @@ std::string ReadFileText(const fs::path& file) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// The reboot wait's box and its cancel button, as the user presses it; false when no such box is shown.
+bool PressRebootWaitCancel() {
+    for (wxWindow* w : wxTopLevelWindows) {
+        auto* box = dynamic_cast<CDspMessage*>(w);
+        if (!box || !box->IsShown() || box->GetMessage() != Res(3083)) continue;
+        wxWindow* button = box->FindWindow(wxID_OK);
+        if (!button) return false;
+        wxCommandEvent click(wxEVT_BUTTON, wxID_OK);
+        click.SetEventObject(button);
+        button->GetEventHandler()->ProcessEvent(click);
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 // Three USB devices, of which only the first is attached when the program
@@ -984,6 +999,59 @@ TEST_F(GuiSecondDeviceTest, LanButtonsComeBackAfterASeveralDevicesWaitDuringWhic
     EXPECT_TRUE(usbSheet->PageWnd(1)->SendButton()->IsEnabled());
     EXPECT_TRUE(lanSend->IsEnabled());
     EXPECT_EQ(CountMessages(3000), 1);
+}
+
+TEST_F(GuiSecondDeviceTest, RebootWaitWithSeveralDevicesTellsOnceAndEndsOnCancel) {
+    ASSERT_NO_FATAL_FAILURE(StartWithFirstRead());
+    CQuboViewLogic& logic = g_pView->Logic();
+
+    // The wait after a restart, with the exchanges held as a send holds them;
+    // the second device is there, a third comes, and the user presses Cancel.
+    int phase = 0;
+    bool rescued = false;
+    auto since = std::chrono::steady_clock::now(), cancelled = since;
+    Ticker tick([&] {
+        const auto now = std::chrono::steady_clock::now();
+        if (phase == 0 && CountMessages(3000) == 1) {
+            phase = 1;
+            since = now;
+        } else if (phase == 1 && now - since > 500ms) {
+            phase = 2;
+            sim->Command(std::string("attach ") + kThird);
+            since = now;
+        } else if (phase == 2 && now - since > 1000ms) {
+            phase = 3;
+            cancelled = now;
+            EXPECT_TRUE(PressRebootWaitCancel());
+        } else if (phase == 3 && now - cancelled > 4000ms) {
+            // The wait did not listen: the devices go so that the test can end.
+            phase = 4;
+            rescued = true;
+            sim->Command(std::string("detach ") + kSecond);
+            sim->Command(std::string("detach ") + kThird);
+        }
+    });
+    auto returned = std::chrono::steady_clock::now();
+    {
+        ExchangeScope busy(&logic, ExchangeOptions().Busy(ExchangeOptions::Pages::BothSides));
+        ASSERT_EQ(sim->Command(std::string("attach ") + kSecond).rfind("ok", 0), 0u);
+        // The restart command was sent: the device must be found again.
+        logic.SetUsbSerial(0);
+        logic.WaitReboot(logic.Target(kTransportUsb));
+        returned = std::chrono::steady_clock::now();
+        if (!rescued) {
+            sim->Command(std::string("detach ") + kSecond);
+            sim->Command(std::string("detach ") + kThird);
+            Pump(300ms);
+        }
+    }
+    EXPECT_GE(phase, 3);
+    EXPECT_FALSE(rescued);
+    EXPECT_LT(returned - cancelled, 2s);
+    EXPECT_FALSE(RebootWaitShown());
+    // Told once, however often the devices changed during the wait.
+    EXPECT_EQ(CountMessages(3000), 1);
+    EXPECT_EQ(g_nUsbCommResult.load(), COMM_NO_DEVICE);
 }
 
 TEST_F(GuiShellTest, UsbMenuCommandsRunWhileTheSearchDialogSearches) {
