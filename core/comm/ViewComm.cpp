@@ -99,8 +99,9 @@ void CQuboViewComm::BeginExchange(const ExchangeOptions& o) {
 }
 
 void CQuboViewComm::EndExchange(const ExchangeOptions& o) {
+    // A page shown meanwhile turned off both sides; once nothing runs, both come back.
     if (o.pages != ExchangeOptions::Pages::Kept && m_nPagesOff > 0 && --m_nPagesOff == 0)
-        m_host.EnablePages(true, o.pages == ExchangeOptions::Pages::BothSides);
+        m_host.EnablePages(true, o.pages == ExchangeOptions::Pages::BothSides || g_bCommIdle.load() == 1);
     if (int& n = m_nBasicSheetOff[SideOf(o.basicSheet)]; o.basicSheet >= 0 && n > 0 && --n == 0)
         m_host.EnableBasicSheet(o.basicSheet, true);
     if (!o.status.empty() && !m_statusTexts.empty()) {
@@ -173,16 +174,22 @@ void CQuboViewComm::WriteExport() { WriteSettingsTextFile(m_doc); }
 
 // ---- connection ----
 
-int CQuboViewComm::CheckUsbConnection(int lock) {
+int CQuboViewComm::CheckUsbConnection(int lock, const UsbCheckWait& wait) {
     std::optional<ExchangeScope> busy;
     if (lock == 1)
         busy.emplace(this, ExchangeOptions().Busy(ExchangeOptions::Pages::UsbSide).WithStatus(Str(IDS_USB_BUSY)));
     CommJob job;
     int r = RunCommJob(job, g_nUsbCommResult, Sb_UsbComm_Thread_CheckDevice);
     if (r == COMM_MANY_DEVICES) {
-        m_host.ShowMessage(Str(IDS_MANY_DEVICES), MessageIcon::Warning);
+        if (wait.waited) *wait.waited = true;
+        if (wait.tell) m_host.ShowMessage(Str(IDS_MANY_DEVICES), MessageIcon::Warning);
         // Ends when a device arrives or is removed, or when the shut-down gives up.
-        PumpUntil([] { return g_nUsbCommResult.load(std::memory_order_acquire) != COMM_MANY_DEVICES; });
+        PumpUntil([&wait] {
+            return g_nUsbCommResult.load(std::memory_order_acquire) != COMM_MANY_DEVICES || (wait.stop && wait.stop());
+        });
+        // Stopped by its caller: no wait is left standing for the others to see.
+        int many = COMM_MANY_DEVICES;
+        g_nUsbCommResult.compare_exchange_strong(many, COMM_NO_DEVICE, std::memory_order_acq_rel);
         r = g_nUsbCommResult.load(std::memory_order_acquire);
     } else if (r == 1) {
         const uint32_t found = job.m_dwFoundSerial;
@@ -495,7 +502,9 @@ void CQuboViewComm::WaitReboot(const DeviceTarget& target) {
         }
     }
     // Over USB the device is found again first, then it answers its status;
-    // the poll looks after it when the wait ends otherwise.
+    // the poll looks after it when the wait ends otherwise. Several devices
+    // are told of once; the box's button also ends their wait.
+    bool toldMany = false;
     for (;;) {
         PumpUiEvents();
         if (cancelled()) {
@@ -503,7 +512,7 @@ void CQuboViewComm::WaitReboot(const DeviceTarget& target) {
             m_host.StartTimer(IDT_USB_POLL, 1000);
             return;
         }
-        CheckUsbConnection(0);
+        CheckUsbConnection(0, UsbCheckWait{cancelled, !toldMany, &toldMany});
         if (m_dwUsbSerial != 0) {
             for (;;) {
                 CDevStatus status;

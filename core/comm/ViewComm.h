@@ -7,6 +7,7 @@
 // log through IDeviceExchanges, always on the user-interface thread.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -122,9 +123,17 @@ public:
 
     // ---- connection ----
     // Finds the one USB device of the family; asks about a changed device.
-    // Returns the check's result (-1 none, 1 found; -2 only after the wait on
-    // several devices was ended from outside).
-    int CheckUsbConnection(int lock);
+    // Returns the check's result (-1 none, 1 found); after a wait on several
+    // devices -1, which says nothing of the devices attached now.
+    int CheckUsbConnection(int lock) { return CheckUsbConnection(lock, UsbCheckWait{}); }
+    // How a check meets several devices: `stop` may end the wait as a device
+    // change does, `tell` shows the message first, `waited` is set when it waited.
+    struct UsbCheckWait {
+        std::function<bool()> stop;
+        bool tell = true;
+        bool* waited = nullptr;
+    };
+    int CheckUsbConnection(int lock, const UsbCheckWait& wait);
     // True when a check that found `found` after `before` asks about a changed
     // device: another one than before and than the one the pages hold.
     bool IsOtherUsbDevice(uint32_t before, uint32_t found) const;

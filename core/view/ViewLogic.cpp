@@ -32,23 +32,24 @@ void CQuboViewLogic::InitialUpdate(int savedTab) {
     m_view.StartTimer(IDT_WAIT_VISIBLE, kVisibleMs);
 }
 
-bool CQuboViewLogic::BusyBeyond(int ownDepth) const {
+bool CQuboViewLogic::BusyBeyond(int ownDepth, bool searchCounts) const {
     const int usb = g_nUsbCommResult.load(std::memory_order_acquire);
     const int lan = g_nLanCommResult.load(std::memory_order_acquire);
     // Between two exchanges of one sequence no result is pending, but the idle
     // flag is still 0; and a handler that waited must return before the frame goes.
-    return usb == COMM_PENDING || lan == COMM_PENDING || usb == COMM_MANY_DEVICES || g_bSearching.load() == 1 ||
-           g_bCommIdle.load() == 0 || m_bChecking || m_nHandlerDepth > ownDepth;
+    return usb == COMM_PENDING || lan == COMM_PENDING || usb == COMM_MANY_DEVICES ||
+           (searchCounts && g_bSearching.load() == 1) || g_bCommIdle.load() == 0 || m_bChecking ||
+           m_nHandlerDepth > ownDepth;
 }
 
-bool CQuboViewLogic::CanStartExchange() const {
+bool CQuboViewLogic::CanStartExchange(bool searchCounts) const {
     // The calling timer handler is the one level of depth allowed.
-    return !m_bCloseWaiting && m_nViewState != VIEW_CLOSING && !BusyBeyond(1);
+    return !m_bCloseWaiting && m_nViewState != VIEW_CLOSING && !BusyBeyond(1, searchCounts);
 }
 
-int CQuboViewLogic::RunConnectionCheck(int lock) {
+int CQuboViewLogic::RunConnectionCheck(int lock, bool* waited) {
     m_bChecking = true;
-    const int r = CheckUsbConnection(lock);
+    const int r = CheckUsbConnection(lock, UsbCheckWait{{}, true, waited});
     m_bChecking = false;
     return r;
 }
@@ -160,7 +161,8 @@ void CQuboViewLogic::KeepOpen() {
 
 void CQuboViewLogic::OnGetSettingsUsb() {
     HandlerScope scope(*this);
-    if (!CanStartExchange()) return;
+    // A LAN search does not touch the USB link.
+    if (!CanStartExchange(false)) return;
     if (!CheckBeforeMenuRead()) return;
     if (HasUnsentSettings(kTransportUsb) != 0 && !m_view.AskYesNo(UnsentQuestion(IDS_USB_SETTINGS, IDS_UNSENT_CONTINUE)))
         return;
@@ -169,7 +171,7 @@ void CQuboViewLogic::OnGetSettingsUsb() {
 
 void CQuboViewLogic::OnFactoryReset() {
     HandlerScope scope(*this);
-    if (!CanStartExchange()) return;
+    if (!CanStartExchange(false)) return;
     if (!m_view.AskYesNo(LoadResString(IDS_FACTORY_RESET_ASK))) return;
     int reset = 0;
     {
@@ -188,5 +190,12 @@ bool CQuboViewLogic::CheckBeforeMenuRead() {
     // attached, even after a read that failed. Another device gets the
     // check's question, whose answer decides whether it is read.
     const uint32_t before = m_dwUsbSerial;
-    return !(RunConnectionCheck(1) == 1 && IsOtherUsbDevice(before, m_dwUsbSerial));
+    for (;;) {
+        bool waited = false;
+        const int r = RunConnectionCheck(1, &waited);
+        // A close asked for meanwhile ends the command, as it ends the poll.
+        if (m_bCloseWaiting || m_nViewState == VIEW_CLOSING) return false;
+        if (!waited) return !(r == 1 && IsOtherUsbDevice(before, m_dwUsbSerial));
+        // A wait on several devices ended with a device change: the device attached now decides.
+    }
 }

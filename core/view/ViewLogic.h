@@ -54,8 +54,9 @@ public:
     // or work still runs and the close-wait timer closes the frame later).
     int ConfirmClose();
 
-    // Menu commands. Each refuses while another exchange runs, and reads the
-    // USB device attached when it is given.
+    // Menu commands. Each refuses while another exchange runs (a LAN search
+    // may run: it does not touch the USB link), and reads the USB device
+    // attached when it is given.
     void OnGetSettingsUsb();
     void OnFactoryReset();
 
@@ -81,10 +82,12 @@ public:
     IViewHost& Host() { return m_view; }
 
 private:
-    bool BusyBeyond(int ownDepth) const;
-    // No exchange, no connection check and no other handler below this one.
-    bool CanStartExchange() const;
-    int RunConnectionCheck(int lock);
+    bool BusyBeyond(int ownDepth, bool searchCounts = true) const;
+    // No exchange, no connection check and no other handler below this one;
+    // without searchCounts a LAN search may run.
+    bool CanStartExchange(bool searchCounts = true) const;
+    // `waited`: set when the check waited on several devices.
+    int RunConnectionCheck(int lock, bool* waited = nullptr);
     // The connection check before a read from the menu; false when it asked
     // about another device and leaves the read to that answer.
     bool CheckBeforeMenuRead();

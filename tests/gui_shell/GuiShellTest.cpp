@@ -24,9 +24,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -990,6 +994,284 @@ TEST_F(GuiShellTest, SettingsSheetsTakeNoInputWhileASendAndItsRebootWaitRun) {
     EXPECT_EQ(name->GetValueAsString(), "TypedAfter");
     EXPECT_EQ(CBasePGCtrl::AsItem(name)->m_nChangeMark, 1);
     EXPECT_NE(g_pView->Logic().HasUnsentSettings(kTransportUsb) & UNSENT_DEVICE, 0);
+}
+
+namespace {
+
+std::string ReadFileText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The reboot wait's box and its cancel button, as the user presses it; false when no such box is shown.
+bool PressRebootWaitCancel() {
+    for (wxWindow* w : wxTopLevelWindows) {
+        auto* box = dynamic_cast<CDspMessage*>(w);
+        if (!box || !box->IsShown() || box->GetMessage() != Res(3083)) continue;
+        wxWindow* button = box->FindWindow(wxID_OK);
+        if (!button) return false;
+        wxCommandEvent click(wxEVT_BUTTON, wxID_OK);
+        click.SetEventObject(button);
+        button->GetEventHandler()->ProcessEvent(click);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// Three USB devices, of which only the first is attached when the program
+// starts and reads it; the tests plug in the others.
+class GuiSecondDeviceTest : public GuiShellTest {
+protected:
+    static constexpr const char* kFirst = "50700011";
+    static constexpr const char* kSecond = "50760022";
+    static constexpr const char* kThird = "50720033";
+    fs::path requestLog;
+    std::unique_ptr<Simulator> sim;
+
+    void StartWithFirstRead() {
+        requestLog = root / "requests.log";
+        sim = std::make_unique<Simulator>(
+            std::vector<std::string>{"--usb", std::string("A1:") + kFirst, "--usb", std::string("B2:") + kSecond, "--usb",
+                                     std::string("B1:") + kThird, "--log", requestLog.string()},
+            ports);
+        ASSERT_TRUE(sim->Ready());
+        ASSERT_EQ(sim->Command(std::string("detach ") + kSecond).rfind("ok", 0), 0u);
+        ASSERT_EQ(sim->Command(std::string("detach ") + kThird).rfind("ok", 0), 0u);
+        ASSERT_TRUE(Start());
+        ASSERT_TRUE(PumpUntil([&] { return fs::exists(ExportFile()) && ExportHasSerial(kFirst); }, 20s));
+        ASSERT_TRUE(PumpUntil([] { return g_bCommIdle.load() == 1; }, 5s));
+        ASSERT_TRUE(messages.empty()) << messages.front().first;
+    }
+    // The second device is plugged in; the program has heard of it when this returns.
+    void PlugSecond() {
+        ASSERT_EQ(sim->Command(std::string("attach ") + kSecond).rfind("ok", 0), 0u);
+        Pump(300ms);
+    }
+    // Takes a step in the event loop, also inside the program's waits, once
+    // the several-devices message was shown and `after` has passed since.
+    std::unique_ptr<Ticker> AfterManyDevicesMessage(std::chrono::milliseconds after, std::function<void()> step) {
+        auto told = std::make_shared<std::optional<std::chrono::steady_clock::time_point>>();
+        auto taken = std::make_shared<bool>(false);
+        return std::make_unique<Ticker>([this, after, step = std::move(step), told, taken] {
+            const auto now = std::chrono::steady_clock::now();
+            if (*taken) return;
+            if (!*told) {
+                if (CountMessages(3000) >= 1) *told = now;
+            } else if (now - **told > after) {
+                *taken = true;
+                step();
+            }
+        });
+    }
+    void TearDown() override {
+        GuiShellTest::TearDown();
+        sim.reset();
+    }
+};
+
+TEST_F(GuiSecondDeviceTest, MenuReadAfterTheSeveralDevicesWaitGoesToTheDeviceAttachedNow) {
+    ASSERT_NO_FATAL_FAILURE(StartWithFirstRead());
+    ASSERT_NO_FATAL_FAILURE(PlugSecond());
+    // The menu's check meets both devices and waits; the user then unplugs the one read before.
+    std::string detached;
+    auto unplug = AfterManyDevicesMessage(1500ms, [&] { detached = sim->Command(std::string("detach ") + kFirst); });
+    const size_t logBefore = ReadFileText(requestLog).size();
+    wxCommandEvent get(wxEVT_MENU, ID_GET_SETTINGS);
+    g_pMainFrame->ProcessWindowEvent(get);
+    // The menu command itself asked about the device attached now.
+    const int askedByTheMenu = CountMessages(3009);
+    EXPECT_EQ(detached.rfind("ok", 0), 0u) << detached;
+
+    // Yes reads it.
+    ASSERT_TRUE(PumpUntil([&] { return ExportHasSerial(kSecond); }, 15s));
+    ASSERT_TRUE(PumpUntil([] { return g_bCommIdle.load() == 1; }, 5s));
+    EXPECT_EQ(askedByTheMenu, 1);
+    EXPECT_EQ(CountMessages(3009), 1);
+    // Nothing went to the device that is gone, and no error was shown.
+    EXPECT_EQ(CountMessages(3031), 0);
+    EXPECT_EQ(CountMessages(3000), 1);
+    const std::string requests = ReadFileText(requestLog).substr(logBefore);
+    EXPECT_EQ(requests.find(std::string(kFirst) + " usb"), std::string::npos) << requests;
+    EXPECT_NE(requests.find(std::string(kSecond) + " usb RUINF"), std::string::npos) << requests;
+    EXPECT_TRUE(g_pView->GetTree()->Pages(kTransportUsb).IsLoaded(PAGE_DEVICE));
+}
+
+TEST_F(GuiSecondDeviceTest, CloseDuringTheMenusSeveralDevicesWaitReadsNothingAndCloses) {
+    ASSERT_NO_FATAL_FAILURE(StartWithFirstRead());
+    ASSERT_NO_FATAL_FAILURE(PlugSecond());
+    bool closeAsked = false;
+    size_t logAtClose = 0;
+    auto close = AfterManyDevicesMessage(500ms, [&] {
+        closeAsked = true;
+        logAtClose = ReadFileText(requestLog).size();
+        g_pMainFrame->Close();
+    });
+    wxCommandEvent get(wxEVT_MENU, ID_GET_SETTINGS);
+    g_pMainFrame->ProcessWindowEvent(get);
+    EXPECT_TRUE(closeAsked);
+    ASSERT_TRUE(PumpUntil([] { return g_pMainFrame == nullptr; }, 15s));
+    // The close ended the wait and the command with it: no read of either device.
+    const std::string requests = ReadFileText(requestLog).substr(logAtClose);
+    EXPECT_EQ(requests.find("RUINF"), std::string::npos) << requests;
+    EXPECT_EQ(CountMessages(3009), 0);
+    EXPECT_EQ(CountMessages(3031), 0);
+}
+
+TEST_F(GuiSecondDeviceTest, LanButtonsComeBackAfterASeveralDevicesWaitDuringWhichAPageWasShown) {
+    ASSERT_NO_FATAL_FAILURE(StartWithFirstRead());
+    CSheetSettings* tree = g_pView->GetTree();
+    // The LAN side has been opened once (its pages exist) and its searches are over.
+    tree->SetSelection(1);
+    ASSERT_TRUE(PumpUntil([] { return g_pView->Logic().m_nTransport == kTransportLan; }, 2s));
+    ASSERT_TRUE(PumpUntil([] { return g_bSearching.load() == 0; }, 15s));
+    wxButton* lanSend = tree->Tab(kTransportLan)->FuncSheet()->Page(FUNC_BASE)->Sheet()->PageWnd(0)->SendButton();
+    ASSERT_NE(lanSend, nullptr);
+    tree->SetSelection(0);
+    ASSERT_TRUE(PumpUntil([] { return g_pView->Logic().m_nTransport == kTransportUsb; }, 2s));
+    CSettingsSheet* usbSheet = tree->Tab(kTransportUsb)->FuncSheet()->Page(FUNC_BASE)->Sheet();
+    wxButton* usbSend = usbSheet->PageWnd(0)->SendButton();
+    ASSERT_TRUE(lanSend->IsEnabled());
+    ASSERT_TRUE(usbSend->IsEnabled());
+
+    // The device-change check meets both devices and waits; meanwhile the user
+    // opens the network page; then unplugs the second device.
+    bool switched = false, unplugged = false, lanDuringWait = true;
+    auto open = AfterManyDevicesMessage(0ms, [&] {
+        usbSheet->SetSelection(1);
+        switched = usbSheet->GetSelection() == 1;
+    });
+    auto unplug = AfterManyDevicesMessage(500ms, [&] {
+        lanDuringWait = lanSend->IsEnabled();
+        unplugged = sim->Command(std::string("detach ") + kSecond).rfind("ok", 0) == 0;
+    });
+    ASSERT_NO_FATAL_FAILURE(PlugSecond());
+    ASSERT_TRUE(PumpUntil([&] { return unplugged && g_bCommIdle.load() == 1; }, 15s));
+    EXPECT_TRUE(switched);
+    Pump(300ms);
+    EXPECT_FALSE(lanDuringWait);
+    EXPECT_TRUE(usbSend->IsEnabled());
+    EXPECT_TRUE(usbSheet->PageWnd(1)->SendButton()->IsEnabled());
+    EXPECT_TRUE(lanSend->IsEnabled());
+    EXPECT_EQ(CountMessages(3000), 1);
+}
+
+TEST_F(GuiSecondDeviceTest, RebootWaitWithSeveralDevicesTellsOnceAndEndsOnCancel) {
+    ASSERT_NO_FATAL_FAILURE(StartWithFirstRead());
+    CQuboViewLogic& logic = g_pView->Logic();
+
+    // The wait after a restart, with the exchanges held as a send holds them;
+    // the second device is there, a third comes, and the user presses Cancel.
+    int phase = 0;
+    bool rescued = false;
+    auto since = std::chrono::steady_clock::now(), cancelled = since;
+    Ticker tick([&] {
+        const auto now = std::chrono::steady_clock::now();
+        if (phase == 0 && CountMessages(3000) == 1) {
+            phase = 1;
+            since = now;
+        } else if (phase == 1 && now - since > 500ms) {
+            phase = 2;
+            sim->Command(std::string("attach ") + kThird);
+            since = now;
+        } else if (phase == 2 && now - since > 1000ms) {
+            phase = 3;
+            cancelled = now;
+            EXPECT_TRUE(PressRebootWaitCancel());
+        } else if (phase == 3 && now - cancelled > 4000ms) {
+            // The wait did not listen: the devices go so that the test can end.
+            phase = 4;
+            rescued = true;
+            sim->Command(std::string("detach ") + kSecond);
+            sim->Command(std::string("detach ") + kThird);
+        }
+    });
+    auto returned = std::chrono::steady_clock::now();
+    {
+        ExchangeScope busy(&logic, ExchangeOptions().Busy(ExchangeOptions::Pages::BothSides));
+        ASSERT_EQ(sim->Command(std::string("attach ") + kSecond).rfind("ok", 0), 0u);
+        // The restart command was sent: the device must be found again.
+        logic.SetUsbSerial(0);
+        logic.WaitReboot(logic.Target(kTransportUsb));
+        returned = std::chrono::steady_clock::now();
+        if (!rescued) {
+            sim->Command(std::string("detach ") + kSecond);
+            sim->Command(std::string("detach ") + kThird);
+            Pump(300ms);
+        }
+    }
+    EXPECT_GE(phase, 3);
+    EXPECT_FALSE(rescued);
+    EXPECT_LT(returned - cancelled, 2s);
+    EXPECT_FALSE(RebootWaitShown());
+    // Told once, however often the devices changed during the wait.
+    EXPECT_EQ(CountMessages(3000), 1);
+    EXPECT_EQ(g_nUsbCommResult.load(), COMM_NO_DEVICE);
+}
+
+TEST_F(GuiShellTest, UsbMenuCommandsRunWhileTheSearchDialogSearches) {
+    const fs::path log = root / "requests.log";
+    Simulator sim({"--usb", "A1:50700044", "--log", log.string(), "--settings",
+                   WriteSettings("50700044 UINF.NAME=Before\n").string()},
+                  ports);
+    ASSERT_TRUE(sim.Ready());
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(PumpUntil([&] { return fs::exists(ExportFile()) && ExportHasSerial("50700044"); }, 20s));
+    ASSERT_TRUE(PumpUntil([] { return g_bCommIdle.load() == 1 && g_bSearching.load() == 0; }, 15s));
+    CSettingsPageWnd* device = g_pView->GetTree()->Tab(kTransportUsb)->FuncSheet()->Page(FUNC_BASE)->Sheet()->PageWnd(0);
+    // The read builds the grid anew: the item is looked up each time.
+    auto shownName = [&] {
+        wxPGProperty* name = device->Grid()->GetPropertyByName(CSettingsPageWnd::ItemName(CSetGeneral::kName));
+        return name ? name->GetValueAsString() : wxString("<no item>");
+    };
+    ASSERT_EQ(shownName(), "Before");
+
+    struct Case {
+        const char* what;
+        int menu;
+        const char* sentFirst;  // the first request the command sends
+        uint32_t question;      // asked before it, 0: none
+    };
+    const Case cases[] = {
+        {"get settings", ID_GET_SETTINGS, "RUINF", 0},
+        {"factory reset", ID_FACTORY_RESET, "EINIT", 3080},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The device holds a name the pages have not seen.
+        ASSERT_EQ(sim.Command(std::string("set 50700044 UINF.NAME Renamed")).rfind("ok", 0), 0u);
+        messages.clear();
+        const size_t logBefore = ReadFileText(log).size();
+        // The user picks the command while the dialog searches.
+        bool picked = false, searchingAfter = false;
+        Ticker tick([&] {
+            if (picked || g_bSearching.load() != 1) return;
+            picked = true;
+            wxCommandEvent command(wxEVT_MENU, c.menu);
+            g_pMainFrame->ProcessWindowEvent(command);
+            searchingAfter = g_bSearching.load() == 1;
+        });
+        wxCommandEvent find(wxEVT_MENU, ID_SEARCH_DEVICES);
+        g_pMainFrame->ProcessWindowEvent(find);
+        ASSERT_TRUE(PumpUntil([] { return g_bCommIdle.load() == 1; }, 10s));
+        g_pMainFrame->GetSearchDialog()->Hide();
+        EXPECT_TRUE(picked);
+        // The search went on around the command.
+        EXPECT_TRUE(searchingAfter);
+        const std::string requests = ReadFileText(log).substr(logBefore);
+        const std::string prefix = "50700044 usb ";
+        const auto first = requests.find(prefix);
+        ASSERT_NE(first, std::string::npos) << requests;
+        EXPECT_EQ(requests.substr(first + prefix.size(), std::strlen(c.sentFirst)), c.sentFirst) << requests;
+        EXPECT_NE(requests.find("EISUC"), std::string::npos) << requests;
+        EXPECT_EQ(CountMessages(c.question), c.question ? 1 : 0);
+        // The page shows what the device holds now.
+        const std::string held = sim.Command("get 50700044 UINF.NAME");
+        ASSERT_EQ(held.rfind("ok ", 0), 0u) << held;
+        EXPECT_EQ(shownName(), wxString::FromUTF8(held.substr(3)));
+        EXPECT_EQ(messages.size(), c.question ? 1u : 0u) << (messages.empty() ? wxString() : messages.front().first);
+    }
 }
 
 // The real application object; the tests start and end it themselves.
