@@ -394,8 +394,8 @@ private:
 // qubo-devsim as a process; its stdin is the control channel.
 class Simulator {
 public:
-    bool Start(const std::string& bin, const fs::path& ports, const fs::path& log) {
-        m_proc = Spawn({bin, "--ports-dir", ports.string(), "--usb", kUsbModel, "--lan",
+    bool Start(const std::string& bin, const fs::path& ports, const fs::path& log, const fs::path& requests) {
+        m_proc = Spawn({bin, "--ports-dir", ports.string(), "--log", requests.string(), "--usb", kUsbModel, "--lan",
                         std::string("A2@50001:pass"), "--bind", kLanIp, "--udp", kLanIp, "--restart-ms", "1500"},
                        nullptr, log, true, true);
         if (m_proc.pid <= 0) return false;
@@ -469,6 +469,7 @@ struct KeyChoice {
     KeySym sym;
     const char* name;
 };
+// Not Alt+f: the file menu holds only the exit command, and every start costs the run seconds.
 const std::vector<KeyChoice> kKeys = {
     {{}, XK_Return, "Return"},         {{}, XK_Escape, "Escape"},
     {{}, XK_Tab, "Tab"},               {{XK_Shift_L}, XK_Tab, "Shift+Tab"},
@@ -481,8 +482,9 @@ const std::vector<KeyChoice> kKeys = {
     {{}, XK_F1, "F1"},                 {{XK_Shift_L}, XK_F10, "Shift+F10"},
     {{}, XK_Menu, "Menu"},             {{XK_Control_L}, XK_a, "Ctrl+a"},
     {{XK_Control_L}, XK_c, "Ctrl+c"},  {{XK_Control_L}, XK_v, "Ctrl+v"},
-    {{XK_Alt_L}, XK_f, "Alt+f"},       {{XK_Alt_L}, XK_Down, "Alt+Down"},
-    {{XK_Control_L}, XK_Tab, "Ctrl+Tab"}, {{}, XK_1, "1"},
+    {{XK_Alt_L}, XK_o, "Alt+o"},       {{XK_Alt_L}, XK_Down, "Alt+Down"},
+    {{XK_Control_L}, XK_Tab, "Ctrl+Tab"}, {{XK_Alt_L}, XK_h, "Alt+h"},
+    {{}, XK_1, "1"},
     {{}, XK_9, "9"},                   {{}, XK_a, "a"},
 };
 
@@ -568,7 +570,7 @@ private:
             if (!Run(args, ipLog)) return SetupError("ip " + args[1] + " " + args[2] + ": " + ReadFile(ipLog));
 
         if (!StartXvfb()) return false;
-        if (!m_sim.Start(m_o.devsim, m_work / "ports", m_work / "devsim.err"))
+        if (!m_sim.Start(m_o.devsim, m_work / "ports", m_work / "devsim.err", m_work / "requests.log"))
             return SetupError("the simulator did not start: " + ReadFile(m_work / "devsim.err"));
         return true;
     }
@@ -615,7 +617,7 @@ private:
             "GSETTINGS_BACKEND=memory",
             "GIO_USE_VFS=local",
             "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0",
-            "LSAN_OPTIONS=suppressions=" + m_o.lsanSuppressions,
+            "LSAN_OPTIONS=print_suppressions=0:suppressions=" + m_o.lsanSuppressions,
             "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1",
         };
         const Spawned app = Spawn({m_o.app}, &env, m_work / "app.err", false, false);
@@ -781,19 +783,27 @@ private:
         return true;
     }
 
-    // Closes the program through its window, answering its questions with Return.
+    // Closes the program through its window; a window on top of it is closed
+    // first, or its question answered, with Escape, Return or the close request in turn.
     bool Close() {
         Log("close the program");
         const auto end = Clock::now() + 60s;
         auto next = Clock::now();
+        int tries = 0;
         while (Clock::now() < end) {
             if (!Alive()) break;
             if (Clock::now() >= next) {
                 const auto windows = m_screen->Windows();
                 if (!windows.empty() && windows.back().title != kMainTitle) {
-                    Log("Return in \"" + windows.back().title + "\"");
-                    m_input->Move(windows.back().x + windows.back().w / 2, windows.back().y + windows.back().h / 2);
-                    m_input->Key({}, XK_Return);
+                    const TopWindow& top = windows.back();
+                    m_input->Move(top.x + top.w / 2, top.y + top.h / 2);
+                    const int how = tries++ % 3;
+                    Log(std::string(how == 0 ? "Escape" : how == 1 ? "Return" : "close request") + " in \"" +
+                        top.title + "\"");
+                    if (how == 2)
+                        m_screen->SendClose(top.id);
+                    else
+                        m_input->Key({}, how == 0 ? XK_Escape : XK_Return);
                 } else if (const Window w = m_screen->MainFrame()) {
                     m_screen->SendClose(w);
                 }
@@ -841,7 +851,7 @@ private:
                      "random run FAILED: %s\n"
                      "  seed %llu, step %d, %.1f s into the run (of %.0f s)\n"
                      "  reproduce: tools/random-run.sh --seed %llu --seconds %.0f\n"
-                     "  kept in %s: app.err (the program's stderr), actions.log, devsim.err%s\n",
+                     "  kept in %s: app.err (the program's stderr), actions.log, requests.log (the devices'), devsim.err%s\n",
                      why.c_str(), static_cast<unsigned long long>(m_o.seed), m_step, at, m_o.seconds,
                      static_cast<unsigned long long>(m_o.seed), std::max(m_o.seconds, at + 5), m_work.c_str(),
                      shot ? ", screen.png" : "");
