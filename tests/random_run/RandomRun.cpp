@@ -469,7 +469,7 @@ struct KeyChoice {
     KeySym sym;
     const char* name;
 };
-// Not Alt+f: the file menu holds only the exit command, and every start costs the run seconds.
+// Not Alt+f: the file menu holds only the exit command (see Step).
 const std::vector<KeyChoice> kKeys = {
     {{}, XK_Return, "Return"},         {{}, XK_Escape, "Escape"},
     {{}, XK_Tab, "Tab"},               {{XK_Shift_L}, XK_Tab, "Shift+Tab"},
@@ -656,6 +656,11 @@ private:
         const double r = d[0];
         if (r < 0.06) {
             DeviceEvent(d[1], d[2], d[3]);
+        } else if (top && top->overrideRedirect && top->h < 60 && d[4] < 0.9) {
+            // A one-line menu is the file menu, whose only command ends the
+            // program: a user seldom takes it, and each start costs the run seconds.
+            Log("Escape in a one-line menu");
+            m_input->Key({}, XK_Escape);
         } else if (!top) {
             Log("no window shown");
         } else if (r < (dialog ? 0.45 : 0.55)) {
