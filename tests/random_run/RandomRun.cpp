@@ -37,6 +37,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/store/AddressList.h"
 #include "tests/support/PrivateNetwork.h"
 
 // Last: Xlib's macros must not meet the headers above.
@@ -572,6 +573,23 @@ private:
         if (!StartXvfb()) return false;
         if (!m_sim.Start(m_o.devsim, m_work / "ports", m_work / "devsim.err", m_work / "requests.log"))
             return SetupError("the simulator did not start: " + ReadFile(m_work / "devsim.err"));
+        return WriteAddressList();
+    }
+
+    // The user's address list already holds the LAN device with its password,
+    // so that the LAN pages talk to it; the reject-login event covers a wrong one.
+    bool WriteAddressList() {
+        const fs::path folder = m_work / "home/Documents/Norvane Corp/Qubo for Windows";
+        fs::create_directories(folder);
+        SetAddressListFile(folder / "AddrList.dat");
+        AddressListEntry e;
+        e.SetAddress(u"10.77.0.10");
+        e.nPort = 50001;
+        e.dwSerial = static_cast<uint32_t>(std::stoul(m_sim.lan, nullptr, 16));
+        e.SetPasswd(u"pass");
+        e.wModel = u':';
+        e.SetName(u"Qubo-A2");
+        if (SaveAddressList({e}) != 1) return SetupError("cannot write the address list");
         return true;
     }
 
