@@ -8,7 +8,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libwxgtk3.2-dev libudev-dev libssl-dev libgtk-3-dev
   xvfb xauth iproute2 util-linux fonts-noto-cjk unicode-cldr-core tzdata xdg-utils
-  ccache dpkg-dev file desktop-file-utils lintian
+  ccache dpkg-dev file desktop-file-utils lintian libxtst-dev zlib1g-dev
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
