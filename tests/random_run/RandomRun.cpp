@@ -56,7 +56,13 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kHangLimit = 10s;
+constexpr int kLanRefusalSteps = 60;
 constexpr const char* kMainTitle = "Qubo 設定ユーティリティ";
+constexpr const char* kPasswordTitle = "パスワード入力";
+// Where the main frame (without a window manager its X window starts at the menu bar) shows the
+// LAN tab and the rows of the LAN device list, from its top-left corner.
+constexpr int kLanTabX = 216, kLanTabY = 47;
+constexpr int kLanRowX = 213, kLanRowY = 171, kLanRowHeight = 24;
 const char* const kUsbModel = "B1";
 const char* const kLanIp = "10.77.0.10";
 
@@ -513,14 +519,15 @@ public:
         Draws draws(m_o.seed);
         while (Clock::now() < end) {
             ++m_step;
+            EndLanRefusals();
             Step(draws.Next());
             if (!Watch()) return Fail(m_why);
         }
         if (!Close()) return Fail(m_why);
         std::printf("random run: seed %llu, %.0f s, %d steps, %d device events, %d program starts, %d launches "
-                    "caught (launched.log): passed\n",
+                    "caught (launched.log), %d USB and %d LAN requests: passed\n",
                     static_cast<unsigned long long>(m_o.seed), m_o.seconds, m_step, m_deviceEvents, m_starts,
-                    Launches());
+                    Launches(), Requests("usb"), Requests("lan"));
         return 0;
     }
 
@@ -674,6 +681,14 @@ private:
         const double r = d[0];
         if (r < 0.06) {
             DeviceEvent(d[1], d[2], d[3]);
+        } else if (r < 0.10 && top && top->title == kMainTitle) {
+            // A LAN read starts only from the device list; random clicks seldom get there.
+            LanRead(*top, d[1], d[2]);
+        } else if (top && top->title == kPasswordTitle && d[4] < 0.6) {
+            const char* password = d[1] < 0.8 ? "pass" : "abc";
+            Log(std::string("type \"") + password + "\" and Return in \"" + top->title + "\"");
+            m_input->Type(password);
+            m_input->Key({}, XK_Return);
         } else if (top && top->overrideRedirect && top->h < 60 && d[4] < 0.9) {
             // A one-line menu is the file menu, whose only command ends the
             // program: a user seldom takes it, and each start costs the run seconds.
@@ -708,6 +723,31 @@ private:
         Wait(std::chrono::milliseconds(30 + static_cast<int>(d[5] * 400)));
     }
 
+    // Shows the LAN tab and opens the device in a row of the list with a
+    // double-click or a click and Return. The first row is mostly the
+    // simulator's device; others appear when the random input adds addresses.
+    void LanRead(const TopWindow& frame, double how, double which) {
+        const bool doubleClick = how < 0.7;
+        const int row = which < 0.6 ? 0 : which < 0.8 ? 1 : 2;
+        Log(std::string("LAN tab, then ") + (doubleClick ? "double-click" : "click and Return") +
+            " on row " + std::to_string(row + 1) + " of the device list");
+        m_input->Click(frame.x + kLanTabX, frame.y + kLanTabY, 1, 1);
+        // The search's small window that may come up meanwhile lies below the list.
+        Wait(300ms);
+        m_input->Click(frame.x + kLanRowX, frame.y + kLanRowY + row * kLanRowHeight, 1, doubleClick ? 2 : 1);
+        if (!doubleClick) m_input->Key({}, XK_Return);
+    }
+
+    // A refusal ends after a while, so that the rest of the run still talks to the LAN device.
+    void EndLanRefusals() {
+        for (auto [until, what] : {std::pair{&m_refuseUntil, "refuse "}, std::pair{&m_rejectUntil, "reject-login "}}) {
+            if (*until == 0 || m_step < *until) continue;
+            *until = 0;
+            const std::string line = what + m_sim.lan + " off";
+            Log("device: " + line + " -> " + m_sim.Command(line));
+        }
+    }
+
     void DeviceEvent(double a, double b, double c) {
         ++m_deviceEvents;
         const std::string& serial = b < 0.5 ? m_sim.usb : m_sim.lan;
@@ -731,8 +771,10 @@ private:
             line = "clear-faults " + serial;
         } else if (a < 0.88) {
             line = std::string("refuse ") + m_sim.lan + (b < 0.25 ? " on" : " off");
+            m_refuseUntil = b < 0.25 ? m_step + kLanRefusalSteps : 0;
         } else if (a < 0.92) {
             line = std::string("reject-login ") + m_sim.lan + (b < 0.25 ? " on" : " off");
+            m_rejectUntil = b < 0.25 ? m_step + kLanRefusalSteps : 0;
         } else if (a < 0.96) {
             line = "event " + serial + " 0 power on";
         } else {
@@ -857,6 +899,14 @@ private:
         return static_cast<int>(std::count(l.begin(), l.end(), '\n'));
     }
 
+    // The requests the simulator's devices answered over one link, from its log ("SERIAL usb|lan REQUEST").
+    int Requests(const std::string& via) {
+        std::istringstream lines(ReadFile(m_work / "requests.log"));
+        int n = 0;
+        for (std::string serial, link, rest; lines >> serial >> link && std::getline(lines, rest);) n += link == via;
+        return n;
+    }
+
     bool Why(const std::string& why) {
         m_why = why;
         return false;
@@ -896,6 +946,7 @@ private:
     pid_t m_xvfb = -1, m_app = -1;
     int m_exitStatus = 0;
     int m_step = 0, m_deviceEvents = 0, m_starts = 0;
+    int m_refuseUntil = 0, m_rejectUntil = 0;  // the step that ends the LAN device's refusal, 0 for none
     bool m_usbAttached = true, m_failed = false;
     std::optional<Clock::time_point> m_since, m_pingSent;
     Clock::time_point m_lastAnswer;
