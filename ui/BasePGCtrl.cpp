@@ -5,6 +5,7 @@
 #include "ui/AppFont.h"
 #include "ui/BasePgpValue.h"
 
+#include <algorithm>
 #include <vector>
 
 wxColour PgColour(int colour) {
@@ -123,6 +124,24 @@ CBasePgpMark* CBasePGCtrl::AsItem(wxPGProperty* p) { return dynamic_cast<CBasePg
 
 void CBasePGCtrl::ReselectProperty(wxPGProperty* p, bool focus) {
     DoSelectProperty(p, wxPG_SEL_FORCE | (focus ? wxPG_SEL_FOCUS : 0));
+}
+
+void CBasePGCtrl::ScrollWindow(int dx, int dy, const wxRect* rect) {
+    // The grid hides an editor it leaves and deletes it at idle time. GTK's
+    // scroll gives every child a new allocation, the hidden one too, which
+    // GTK refuses with a critical warning. With a hidden child a vertical
+    // scroll is done by repainting and moving the children as the scroll
+    // would have (the grid scrolls only vertically; a sideways scroll also
+    // tells the grid's header, which only the base can do).
+    const wxWindowList& children = GetChildren();
+    const bool hiddenChild =
+        std::any_of(children.begin(), children.end(), [](const wxWindow* w) { return !w->IsShown(); });
+    if (!hiddenChild || dx != 0) {
+        wxPropertyGrid::ScrollWindow(dx, dy, rect);
+        return;
+    }
+    for (wxWindow* child : children) child->Move(child->GetPosition() + wxPoint(0, dy), wxSIZE_ALLOW_MINUS_ONE);
+    Refresh(true, rect);
 }
 
 void CBasePGCtrl::OnCharHook(wxKeyEvent& event) {

@@ -67,6 +67,8 @@ public:
 
     static CBasePgpMark* AsItem(wxPGProperty* p);
 
+    void ScrollWindow(int dx, int dy, const wxRect* rect) override;
+
 private:
     void OnCharHook(wxKeyEvent& event);
     void OnPaintFirst(wxPaintEvent& event);

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <glib.h>
+
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -23,8 +25,11 @@
 #include <wx/uiaction.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/support/GuiTestSupport.h"
 
@@ -290,6 +295,83 @@ TEST_F(GuiGrid, IntegerItemTakesAText) {
     EXPECT_EQ(v.GetLong(), -35);
     EXPECT_TRUE(number->StringToValue(v, "12a"));
     EXPECT_EQ(v.GetString(), "12a");
+}
+
+// Collects GTK's critical warnings while held.
+class GtkCriticals {
+public:
+    GtkCriticals() {
+        m_id = g_log_set_handler("Gtk", static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_FLAG_FATAL),
+                                 &GtkCriticals::Collect, this);
+    }
+    ~GtkCriticals() { g_log_remove_handler("Gtk", m_id); }
+    GtkCriticals(const GtkCriticals&) = delete;
+    GtkCriticals& operator=(const GtkCriticals&) = delete;
+
+    // The warnings from the given one on, a line each.
+    std::string Since(size_t first) const {
+        std::string text;
+        for (size_t i = first; i < m_messages.size(); ++i) text += m_messages[i] + "\n";
+        return text;
+    }
+    size_t Count() const { return m_messages.size(); }
+
+private:
+    static void Collect(const gchar*, GLogLevelFlags, const gchar* message, gpointer self) {
+        static_cast<GtkCriticals*>(self)->m_messages.emplace_back(message ? message : "");
+    }
+    guint m_id = 0;
+    std::vector<std::string> m_messages;
+};
+
+TEST_F(GuiGrid, KeysThatScrollTheGridLeaveNoGtkCriticalAndTheEditorOnItsRow) {
+    // Three rows in view: keys from an open editor select an item out of view,
+    // and the grid scrolls while the editor it left waits hidden for idle time.
+    frame->SetClientSize(frame->GetClientSize().x, 3 * grid->GetRowHeight() + 2);
+    Pump();
+    GtkCriticals criticals;
+    ClickAt(ValuePoint(number));
+    ASSERT_EQ(grid->GetSelection(), number);
+    ASSERT_NE(grid->GetEditorControl(), nullptr);
+
+    struct Case {
+        int key;
+        const char* name;
+    };
+    const Case cases[] = {{WXK_PAGEDOWN, "Page_Down"}, {WXK_PAGEDOWN, "Page_Down"}, {WXK_PAGEUP, "Page_Up"},
+                          {WXK_DOWN, "Down"},          {WXK_DOWN, "Down"},          {WXK_LEFT, "Left"},
+                          {WXK_UP, "Up"},              {WXK_LEFT, "Left"},          {WXK_LEFT, "Left"}};
+    int scrollsToSelection = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int viewBefore = grid->GetViewStart().y;
+        wxPGProperty* before = grid->GetSelection();
+        const size_t warned = criticals.Count();
+        sim.Char(c.key);
+        Pump();
+        EXPECT_EQ(criticals.Since(warned), "");
+        wxPGProperty* selected = grid->GetSelection();
+        ASSERT_NE(selected, nullptr);
+        if (selected == before) continue;
+        if (grid->GetViewStart().y != viewBefore) ++scrollsToSelection;
+        wxWindow* editor = grid->GetEditorControl();
+        if (!editor) continue;
+        // The editor sits where the grid puts a fresh one for the row.
+        const wxRect placed = editor->GetRect();
+        grid->ReselectProperty(selected, false);
+        Pump();
+        ASSERT_NE(grid->GetEditorControl(), nullptr);
+        EXPECT_EQ(placed, grid->GetEditorControl()->GetRect());
+        const wxRect row = grid->GetPropertyRect(selected, selected);
+        const int rowTop = grid->CalcScrolledPosition(wxPoint(0, row.y)).y;
+        EXPECT_LE(std::abs(placed.y - rowTop), grid->GetRowHeight() / 2);
+        if (grid->GetViewStart().y > 0) {  // a picture of the editor in a scrolled grid
+            EXPECT_TRUE(qubotest::SaveScreenPng(frame->GetScreenRect(), "gui_grid_scrolled.png"));
+        }
+        grid->GetEditorControl()->SetFocus();
+        Pump();
+    }
+    EXPECT_GE(scrollsToSelection, 2);  // down and up, or the keys proved nothing
 }
 
 wxButton* OpenPickerButton(GuiGrid* test, wxPGProperty* item, CBasePGCtrl* grid) {
