@@ -48,6 +48,7 @@
 #include "ui/Browser.h"
 #include "ui/DlgAddrList.h"
 #include "ui/DlgDeviceSearch.h"
+#include "ui/DlgPasswd.h"
 #include "ui/EventLogWnd.h"
 #include "ui/MainFrame.h"
 #include "ui/MessageBox.h"
@@ -848,6 +849,73 @@ TEST_F(GuiShellTest, TheLanListsOfTheApplicationReadTheListedDeviceThroughTheVie
         EXPECT_EQ(page->List()->GetItemCount(), 0);
         EXPECT_EQ(page->Model().m_nConnectedSerial, -1);
     }
+}
+
+// With the password asked for, a second open of the device read last takes
+// the password of that read instead of asking again.
+TEST_F(GuiShellTest, ReopeningTheLanDeviceReadLastAsksNoPassword) {
+    const fs::path requestLog = root / "requests.log";
+    Simulator sim({"--lan", "B1:50720044@0:pass", "--log", requestLog.string()}, ports);
+    ASSERT_TRUE(sim.Ready());
+    ASSERT_EQ(sim.LanEndpoints().size(), 1u);
+    const std::string endpoint = sim.LanEndpoints().front();
+    AddressListEntry entry;
+    entry.SetAddress(u"127.0.0.1");
+    entry.nPort = std::stoi(endpoint.substr(endpoint.rfind(':') + 1));
+    entry.SetPasswd(u"pass");
+    fs::create_directories(GetAddressListFile().parent_path());
+    ASSERT_EQ(SaveAddressList({entry}), 1);
+
+    ASSERT_TRUE(Start());
+    ASSERT_EQ(wxConfigBase::Get()->ReadLong("/Settings/PasswdOpt", -1), 1);
+    ASSERT_TRUE(PumpUntil([] { return g_pView->Logic().m_nViewState == VIEW_VISIBLE; }, 5s));
+    g_pView->GetTree()->SetSelection(1);
+    ASSERT_TRUE(PumpUntil([] { return g_pView->Logic().m_nTransport == kTransportLan; }, 2s));
+    const std::vector<CBaseNetBase*> pages = g_pView->LanPages();
+    ASSERT_EQ(pages.size(), static_cast<size_t>(FUNC_COUNT));
+    CBaseNetBase* page = pages[FUNC_BASE];
+    ASSERT_TRUE(PumpUntil([&] { return g_bSearching.load() == 0 && page->SearchBox() == nullptr; }, 15s));
+
+    // The real password dialog, answered from the event loop while it is up.
+    int dialogs = 0;
+    Ticker answer([&] {
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* d = dynamic_cast<CPasswdDlg*>(w); d && d->IsModal() && d->IsShownOnScreen()) {
+                ++dialogs;
+                d->GetPasswdEdit()->ChangeValue("pass");
+                d->OnOK();
+            }
+    });
+    auto reads = [&] {
+        std::ifstream in(requestLog);
+        const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        int n = 0;
+        for (size_t at = log.find("50720044 lan RUINF"); at != std::string::npos;
+             at = log.find("50720044 lan RUINF", at + 1))
+            ++n;
+        return n;
+    };
+    auto open = [&] {
+        ASSERT_GT(page->List()->GetItemCount(), 0);
+        page->List()->SelectRow(0);
+        wxListEvent activated(wxEVT_LIST_ITEM_ACTIVATED, page->List()->GetId());
+        activated.SetEventObject(page->List());
+        activated.m_itemIndex = 0;
+        page->List()->GetEventHandler()->ProcessEvent(activated);
+        ASSERT_TRUE(PumpUntil([] { return g_bCommIdle.load() == 1; }, 20s));
+    };
+
+    open();
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(reads(), 1);
+    EXPECT_EQ(g_pView->Logic().Target(kTransportLan).address, u"127.0.0.1");
+    EXPECT_EQ(page->List()->GetItemText(0, 1), "50720044");
+
+    open();
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(reads(), 2);
+    EXPECT_EQ(g_pView->Logic().Target(kTransportLan).port, entry.nPort);
+    EXPECT_TRUE(messages.empty()) << messages.front().first;
 }
 
 namespace {
