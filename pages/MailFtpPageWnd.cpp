@@ -244,7 +244,7 @@ void CMailFtpPageWnd::Deliver(wxPGProperty* p) {
     const CPageItem* item = id ? m_page.FindItem(id) : nullptr;
     if (!item) return;
     // The mode and channel rules read the boxes of the other limits too.
-    PassLimitChecks();
+    PassLimitChecks(m_page);
     const wxVariant v = p->GetValue();
     PageValue entered;
     if (item->m_kind == PageItemKind::DropDown && v.GetType() == "long")
@@ -290,12 +290,12 @@ void CMailFtpPageWnd::ReadControls(CMailFtpPage& page) {
     ReadList(static_cast<wxChoice*>(m_controls[IDC_FTP_ENCODE]), c.ftpEncode);
     c.pasv = static_cast<wxCheckBox*>(m_controls[IDC_FTP_PASV])->GetValue();
     // A limit's box may have been clicked without an edit.
-    PassLimitChecks();
+    PassLimitChecks(page);
 }
 
-void CMailFtpPageWnd::PassLimitChecks() {
+void CMailFtpPageWnd::PassLimitChecks(CMailFtpPage& page) {
     for (const auto& [id, p] : m_items)
-        if (auto* limit = dynamic_cast<CBasePgpStr_Limit*>(p)) m_page.SetItemCheck(id, limit->m_nCheck);
+        if (auto* limit = dynamic_cast<CBasePgpStr_Limit*>(p)) page.SetItemCheck(id, limit->m_nCheck);
 }
 
 void CMailFtpPageWnd::ShowControls(const CMailFtpPage& page) {

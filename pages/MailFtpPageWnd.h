@@ -42,7 +42,7 @@ private:
     void OnItemChanged(wxPropertyGridEvent& event);
     void Deliver(wxPGProperty* p);
     // The limit items' boxes as the user left them, into the page.
-    void PassLimitChecks();
+    void PassLimitChecks(CMailFtpPage& page);
 
     CMailFtpPage& m_page;
     std::map<int, wxPGProperty*> m_items;

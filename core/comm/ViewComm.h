@@ -122,10 +122,6 @@ public:
     void EndExchange(const ExchangeOptions& options) override;
 
     // ---- connection ----
-    // Finds the one USB device of the family; asks about a changed device.
-    // Returns the check's result (-1 none, 1 found); after a wait on several
-    // devices -1, which says nothing of the devices attached now.
-    int CheckUsbConnection(int lock) { return CheckUsbConnection(lock, UsbCheckWait{}); }
     // How a check meets several devices: `stop` may end the wait as a device
     // change does, `tell` shows the message first, `waited` is set when it waited.
     struct UsbCheckWait {
@@ -133,7 +129,11 @@ public:
         bool tell = true;
         bool* waited = nullptr;
     };
+    // Finds the one USB device of the family; asks about a changed device.
+    // Returns the check's result (-1 none, 1 found); after a wait on several
+    // devices -1, which says nothing of the devices attached now.
     int CheckUsbConnection(int lock, const UsbCheckWait& wait);
+    int CheckUsbConnection(int lock) { return CheckUsbConnection(lock, UsbCheckWait{}); }
     // True when a check that found `found` after `before` asks about a changed
     // device: another one than before and than the one the pages hold.
     bool IsOtherUsbDevice(uint32_t before, uint32_t found) const;
