@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <iconv.h>
+#include <optional>
 #include <stdexcept>
 
 namespace qubo::cp932 {
@@ -79,6 +80,26 @@ std::u16string FromUtf16LeBytes(std::string_view b) {
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
+// The single bytes that iconv's CP932 leaves undefined and the Windows code
+// page maps to characters of their own; a device text may hold them, and it
+// must go back to the device as it came.
+constexpr struct {
+    unsigned char byte;
+    char16_t unit;
+} kWindowsSingleBytes[] = {{0x80, u'\u0080'}, {0xA0, u'\uF8F0'}, {0xFD, u'\uF8F1'}, {0xFE, u'\uF8F2'}, {0xFF, u'\uF8F3'}};
+
+std::optional<char16_t> WindowsSingleByteToUnit(unsigned char b) {
+    for (const auto& m : kWindowsSingleBytes)
+        if (m.byte == b) return m.unit;
+    return std::nullopt;
+}
+
+std::optional<char> UnitToWindowsSingleByte(char16_t c) {
+    for (const auto& m : kWindowsSingleBytes)
+        if (m.unit == c) return static_cast<char>(m.byte);
+    return std::nullopt;
+}
+
 // Length in UTF-16 units of the code point starting at text[i].
 std::size_t UnitsAt(std::u16string_view text, std::size_t i) {
     if (IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) return 2;
@@ -93,12 +114,13 @@ std::string Encode(std::u16string_view text) {
     out.reserve(text.size() * 2);
     std::size_t pos = 0;
     while (!Utf16ToCp932().Run(in.data(), in.size(), pos, out)) {
-        // Step over one code point that CP932 cannot hold.
+        // Step over one code point that iconv cannot hold.
         std::size_t unit = pos / 2;
         std::size_t n = unit < text.size() ? UnitsAt(text, unit) : 1;
+        const std::optional<char> single = unit < text.size() ? UnitToWindowsSingleByte(text[unit]) : std::nullopt;
         pos += 2 * n;
         if (pos > in.size()) pos = in.size();
-        out.push_back('?');
+        out.push_back(single.value_or('?'));
     }
     return out;
 }
@@ -107,11 +129,17 @@ std::u16string Decode(std::string_view bytes) {
     std::u16string out;
     std::size_t i = 0;
     while (i < bytes.size()) {
+        if (const auto unit = WindowsSingleByteToUnit(static_cast<unsigned char>(bytes[i]))) {
+            out.push_back(*unit);
+            ++i;
+            continue;
+        }
         // Decode character by character boundaries we can see, so that a bad
         // byte costs only itself.
         std::size_t start = i;
         while (i < bytes.size()) {
             unsigned char b = static_cast<unsigned char>(bytes[i]);
+            if (WindowsSingleByteToUnit(b)) break;
             if (IsLeadByte(b)) {
                 if (i + 1 >= bytes.size()) break;
                 i += 2;
@@ -124,7 +152,7 @@ std::u16string Decode(std::string_view bytes) {
         std::string_view part = bytes.substr(start, i - start);
         if (Cp932ToUtf16().Run(part.data(), part.size(), pos, chunk)) {
             out += FromUtf16LeBytes(chunk);
-            if (i < bytes.size()) {  // a lead byte at the very end
+            if (i < bytes.size() && IsLeadByte(static_cast<unsigned char>(bytes[i]))) {  // at the very end
                 out.push_back(u'\uFFFD');
                 ++i;
             }

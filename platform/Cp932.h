@@ -4,9 +4,11 @@
 //
 // Rule for characters that CP932 cannot hold: each such UTF-16 code point (a
 // surrogate pair counts as one) becomes the single byte '?' (0x3F), as the
-// Windows conversion with its default character does. Decoding turns a byte
-// sequence that is not CP932 (a lone trail byte, a lead byte at the end, an
-// undefined pair) into U+FFFD, one per offending byte.
+// Windows conversion with its default character does. The single bytes 0x80,
+// 0xA0 and 0xFD to 0xFF are U+0080 and U+F8F0 to U+F8F3 both ways, as in the
+// Windows code page, so a device text holding them goes back unchanged.
+// Decoding turns a byte sequence that is not CP932 (a lone trail byte, a lead
+// byte at the end, an undefined pair) into U+FFFD, one per offending byte.
 
 #include <cstddef>
 #include <string>

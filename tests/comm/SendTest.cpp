@@ -1,6 +1,8 @@
 // Sending the changed groups, the restart and the waits that follow.
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "core/comm/CommWorkers.h"
@@ -19,8 +21,10 @@ protected:
     DeviceParams& Recv() { return lan() ? doc.m_lanRecv : doc.m_usbRecv; }
     FakePages& Pages() { return lan() ? host.lan : host.usb; }
 
-    std::unique_ptr<SimDevice> PlugAndRead(Model model) {
+    // setUp prepares the device before it is read.
+    std::unique_ptr<SimDevice> PlugAndRead(Model model, const std::function<void(devsim::Device&)>& setUp = {}) {
         auto dev = Plug(model, lan());
+        if (setUp) setUp(dev->Dev());
         if (lan()) {
             EXPECT_EQ(ReadLan(*dev), 1);
         } else {
@@ -87,6 +91,21 @@ TEST_P(SendTest, OneChangedGroupIsWrittenReadBackThenTheDeviceRestarts) {
     if (!lan()) {
         EXPECT_EQ(view.Target(kTransportUsb).usbSerial, dev->Serial());  // found again after the restart
     }
+}
+
+// A name holding bytes that are single characters only in the Windows code
+// page goes back as it came when another item of its group is sent.
+TEST_P(SendTest, NameTheUserDidNotTouchGoesBackByteForByte) {
+    const std::string name = "A\x80\x82\xA0\xA0\xFD\xFE\xFF";
+    auto dev = PlugAndRead(Model::A1, [&](devsim::Device& d) { ASSERT_TRUE(d.Set("UINF.NAME", name)); });
+    EditOnSend([](DeviceParams& p) { p.UINF.DESC = u"冷凍庫 B"; });
+
+    view.OnSendSettings();
+
+    EXPECT_EQ(*dev->Dev().Get("UINF.DESC"), "\x97\xE2\x93\x80\x8C\xC9 B");
+    EXPECT_EQ(*dev->Dev().Get("UINF.NAME"), name);
+    const Commands got = dev->Commands();
+    EXPECT_NE(std::find(got.begin(), got.end(), "WUINF"), got.end());
 }
 
 // An address list that reads only as raw records is kept beside the list

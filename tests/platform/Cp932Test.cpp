@@ -31,7 +31,40 @@ TEST(Cp932, UnencodableCharacterBecomesOneQuestionMark) {
 
 TEST(Cp932, DecodeReplacesBrokenBytes) {
     EXPECT_EQ(Decode("ab\x83"), u"ab\uFFFD");  // lead byte at the end
-    EXPECT_EQ(Decode(std::string("\xA0z", 2)), u"\uFFFDz");
+    EXPECT_EQ(Decode("\x85\x40z"), u"\uFFFD@z");  // an undefined pair costs its lead byte
+    EXPECT_EQ(Decode("\x81\xFD"), u"\uFFFD\uF8F1");  // 0xFD is no trail byte
+}
+
+// Bytes that iconv leaves undefined are characters of the Windows code page:
+// a device text holding them must go back to the device byte for byte.
+TEST(Cp932, WindowsSingleBytesGoBackUnchanged) {
+    struct Case { std::string bytes; std::u16string text; };
+    const Case cases[] = {
+        {"\x80", u"\u0080"},
+        {"\xA0", u"\uF8F0"},
+        {"\xFD", u"\uF8F1"},
+        {"\xFE", u"\uF8F2"},
+        {"\xFF", u"\uF8F3"},
+        // Among other characters; 0x80 and 0xA0 behind a lead byte are trail bytes.
+        {"A\x80\x82\xA0\xA0\xFD\x81\x80\xFE\xFF", u"A\u0080あ\uF8F0\uF8F1÷\uF8F2\uF8F3"},
+        {"\x83\x5C\xFF", u"ソ\uF8F3"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Decode(c.bytes), c.text) << c.bytes;
+        EXPECT_EQ(Encode(c.text), c.bytes) << c.bytes;
+        EXPECT_EQ(ByteLength(c.text), c.bytes.size()) << c.bytes;
+        // Each ends in one of them: one byte less drops just that character.
+        EXPECT_EQ(CutToBytes(c.text, c.bytes.size() - 1), c.text.substr(0, c.text.size() - 1)) << c.bytes;
+    }
+    // Every byte that starts no double-byte character is one character and comes back.
+    for (int b = 0; b < 256; ++b) {
+        const std::string one(1, static_cast<char>(b));
+        if (IsLeadByte(static_cast<unsigned char>(b))) continue;
+        const std::u16string text = Decode(one);
+        ASSERT_EQ(text.size(), 1u) << b;
+        EXPECT_NE(text[0], u'\uFFFD') << b;
+        EXPECT_EQ(Encode(text), one) << b;
+    }
 }
 
 TEST(Cp932, CutNeverSplitsACharacter) {
