@@ -379,9 +379,7 @@ int SaveAddressList(const std::vector<AddressListEntry>& list) {
     }
     bool done;
     if (list.empty()) {
-        std::error_code ec;
-        std::filesystem::remove(file, ec);
-        done = !ec;
+        done = qubo::platform::RemoveFile(file);
     } else {
         // The file holds LAN passwords: owner only.
         done = qubo::platform::WriteFileAtomic(file, out, 0600);

@@ -5,7 +5,13 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 #include <sys/stat.h>
+
+#include "tests/support/NoHardLinks.h"
 
 namespace fs = std::filesystem;
 using namespace qubo::platform;
@@ -48,23 +54,105 @@ TEST(AtomicFile, FailureLeavesTargetUntouched) {
     EXPECT_EQ(got, "keep");
 }
 
-TEST(AtomicFile, NewFileIsCreatedWholeAndNeverReplacesOne) {
+// A name that is a symbolic link is written through: the file it points at
+// (at the end of a chain, or missing as yet) gets the data with its temporary
+// file beside it, and every link stays as it was.
+TEST(AtomicFile, WritesAndRemovesThroughSymbolicLinks) {
+    struct Case {
+        const char* what;
+        int links;
+        bool absolute;      // the last link names its target by an absolute path
+        bool targetExists;
+    };
+    const Case cases[] = {
+        {"relative link", 1, false, true}, {"absolute link", 1, true, true}, {"chain", 3, false, true},
+        {"dangling link", 1, false, false}, {"dangling chain", 2, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir d;
+        fs::create_directory(d.path / "data");
+        fs::create_directory(d.path / "links");
+        const fs::path target = d.path / "data" / "AddrList.dat";
+        if (c.targetExists) {
+            ASSERT_TRUE(WriteFileAtomic(target, "old", 0644));
+        }
+        // links/l0 -> l1 -> ... -> the target
+        std::vector<std::pair<fs::path, fs::path>> links;
+        for (int i = 0; i < c.links; ++i) {
+            const fs::path to = i + 1 < c.links ? fs::path("l" + std::to_string(i + 1))
+                                : c.absolute     ? target
+                                                 : fs::path("../data/AddrList.dat");
+            links.emplace_back(d.path / "links" / ("l" + std::to_string(i)), to);
+            fs::create_symlink(to, links.back().first);
+        }
+        const fs::path name = links.front().first;
+
+        ASSERT_TRUE(WriteFileAtomic(name, "new", 0600));
+        std::string got;
+        ASSERT_TRUE(ReadWholeFile(target, got));
+        EXPECT_EQ(got, "new");
+        struct stat st{};
+        ASSERT_EQ(lstat(target.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        for (const auto& [link, to] : links) {
+            EXPECT_TRUE(fs::is_symlink(link)) << link;
+            EXPECT_EQ(fs::read_symlink(link), to) << link;
+        }
+        // No temporary file in either folder.
+        EXPECT_EQ(std::distance(fs::directory_iterator(d.path / "data"), fs::directory_iterator()), 1);
+        EXPECT_EQ(std::distance(fs::directory_iterator(d.path / "links"), fs::directory_iterator()), c.links);
+
+        // Removing takes the file away and leaves the links.
+        EXPECT_TRUE(RemoveFile(name));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(target)));
+        EXPECT_TRUE(fs::is_symlink(name));
+        EXPECT_TRUE(RemoveFile(name));  // nothing left to remove is no failure
+    }
+    // A loop of links leads nowhere: nothing is written.
     TempDir d;
-    fs::path f = d.path / "AddrList.dat.unscrambled";
-    ASSERT_TRUE(WriteNewFile(f, std::string("first\0", 6), 0600));
+    fs::create_symlink("b", d.path / "a");
+    fs::create_symlink("a", d.path / "b");
     std::string err;
     errno = 0;
-    EXPECT_FALSE(WriteNewFile(f, "second", 0600, &err));
-    EXPECT_EQ(errno, EEXIST);
+    EXPECT_FALSE(WriteFileAtomic(d.path / "a", "data", 0600, &err));
+    EXPECT_EQ(errno, ELOOP);
     EXPECT_FALSE(err.empty());
-    std::string got;
-    ASSERT_TRUE(ReadWholeFile(f, got));
-    EXPECT_EQ(got, std::string("first\0", 6));
-    struct stat st{};
-    ASSERT_EQ(stat(f.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
-    // No temporary file is left behind, after either.
-    EXPECT_EQ(std::distance(fs::directory_iterator(d.path), fs::directory_iterator()), 1);
+    EXPECT_FALSE(RemoveFile(d.path / "a"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(d.path), fs::directory_iterator()), 2);
+}
+
+// Also on a file system without hard links, where the name is taken by an
+// exclusive create instead.
+TEST(AtomicFile, NewFileIsCreatedWholeAndNeverReplacesOne) {
+    for (const bool hardLinks : {true, false}) {
+        SCOPED_TRACE(hardLinks ? "hard links" : "no hard links");
+        std::optional<testsupport::NoHardLinks> without;
+        if (!hardLinks) without.emplace();
+        TempDir d;
+        fs::path f = d.path / "AddrList.dat.unscrambled";
+        ASSERT_TRUE(WriteNewFile(f, std::string("first\0", 6), 0600));
+        std::string err;
+        errno = 0;
+        EXPECT_FALSE(WriteNewFile(f, "second", 0600, &err));
+        EXPECT_EQ(errno, EEXIST);
+        EXPECT_FALSE(err.empty());
+        std::string got;
+        ASSERT_TRUE(ReadWholeFile(f, got));
+        EXPECT_EQ(got, std::string("first\0", 6));
+        struct stat st{};
+        ASSERT_EQ(stat(f.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        // A link's name is taken too, even when it points nowhere.
+        fs::create_symlink(d.path / "nowhere", d.path / "dangling");
+        errno = 0;
+        EXPECT_FALSE(WriteNewFile(d.path / "dangling", "third", 0600));
+        EXPECT_EQ(errno, EEXIST);
+        EXPECT_FALSE(fs::exists(d.path / "nowhere"));
+        // No temporary file is left behind, after any.
+        EXPECT_EQ(std::distance(fs::directory_iterator(d.path), fs::directory_iterator()), 2);
+    }
 }
 
 TEST(AtomicFile, ReadTellsMissingFromUnreadable) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -285,6 +286,33 @@ TEST_F(AddressListFileTest, EmptyListRemovesFileAndMissingFileLoadsNothing) {
     EXPECT_EQ(LoadAddressList(list, &how), 0);
     EXPECT_EQ(how, AddressListLoad::Empty);
     EXPECT_TRUE(list.empty());
+}
+
+// A list kept behind a symbolic link (in a synchronised folder, say) stays
+// there: every save goes to where the link points and the link stays; an
+// emptied list removes that file, and the next save puts it back there.
+TEST_F(AddressListFileTest, ListBehindASymbolicLinkStaysThere) {
+    const fs::path elsewhere = dir.path / "synced" / "AddrList.dat";
+    fs::create_directory(elsewhere.parent_path());
+    fs::create_symlink("synced/AddrList.dat", file);
+    for (uint32_t serial : {1u, 2u}) {
+        ASSERT_EQ(SaveAddressList({SampleEntry(serial)}), 1);
+        EXPECT_TRUE(fs::is_symlink(file));
+        EXPECT_EQ(FileBytes(elsewhere).size(), 708u);
+        std::vector<AddressListEntry> list;
+        ASSERT_EQ(LoadAddressList(list), 1);
+        ASSERT_EQ(list.size(), 1u);
+        EXPECT_EQ(list[0].dwSerial, serial);
+    }
+    EXPECT_EQ(SaveAddressList({}), 1);
+    EXPECT_TRUE(fs::is_symlink(file));
+    EXPECT_FALSE(fs::exists(elsewhere));
+    ASSERT_EQ(SaveAddressList({SampleEntry(3)}), 1);
+    EXPECT_TRUE(fs::is_symlink(file));
+    EXPECT_EQ(FileBytes(elsewhere).size(), 708u);
+    // Nothing else was made in either folder.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 2);
+    EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere.parent_path()), fs::directory_iterator()), 1);
 }
 
 TEST_F(AddressListFileTest, UnscrambledFilesAreReadAsRawRecords) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iterator>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "core/store/AddressListUpdate.h"
 #include "core/util/Validators.h"
 #include "platform/Cp932.h"
+#include "tests/support/NoHardLinks.h"
 
 namespace fs = std::filesystem;
 class AddressListUpdateTest : public storetest::AddressListFileTest {};
@@ -276,23 +279,36 @@ TEST_F(AddressListUpdateTest, FileReadAsRawRecordsIsKeptBesideTheFirstWrite) {
     }
 }
 
+// Also on a file system without hard links (FAT, exFAT), where the copy's
+// name is taken by an exclusive create instead.
 TEST_F(AddressListUpdateTest, AnEarlierKeptFileIsNeverOverwritten) {
-    const fs::path first = dir.path / "AddrList.dat.unscrambled";
-    ASSERT_TRUE(qubo::platform::WriteFileAtomic(first, "kept before"));
-    const std::string original = UnscrambledFixture();
-    ASSERT_TRUE(qubo::platform::WriteFileAtomic(file, original));
-    EXPECT_EQ(MergeAddressEntry(0, MakeUsbAddressEntry(Device(7))), ADDRLIST_ORIGINAL_KEPT);
-    EXPECT_EQ(ReadAll(first), "kept before");
-    EXPECT_EQ(GetKeptAddressListFile(), dir.path / "AddrList.dat.unscrambled-2");
-    EXPECT_EQ(ReadAll(dir.path / "AddrList.dat.unscrambled-2"), original);
-    EXPECT_EQ(LoadAll().size(), 3u);
+    for (const bool hardLinks : {true, false}) {
+        SCOPED_TRACE(hardLinks ? "hard links" : "no hard links");
+        std::optional<testsupport::NoHardLinks> without;
+        if (!hardLinks) without.emplace();
+        for (const auto& f : fs::directory_iterator(dir.path)) fs::remove(f.path());
+        const fs::path first = dir.path / "AddrList.dat.unscrambled";
+        const fs::path second = dir.path / "AddrList.dat.unscrambled-2";
+        ASSERT_TRUE(qubo::platform::WriteFileAtomic(first, "kept before"));
+        const std::string original = UnscrambledFixture();
+        ASSERT_TRUE(qubo::platform::WriteFileAtomic(file, original));
+        EXPECT_EQ(MergeAddressEntry(0, MakeUsbAddressEntry(Device(7))), ADDRLIST_ORIGINAL_KEPT);
+        EXPECT_EQ(ReadAll(first), "kept before");
+        EXPECT_EQ(GetKeptAddressListFile(), second);
+        EXPECT_EQ(ReadAll(second), original);
+        EXPECT_EQ(fs::status(second).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_EQ(LoadAll().size(), 3u);
+        // The list and the two copies, no temporary file.
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 3);
 
-    // With no free name left the original cannot be kept: nothing is written.
-    ASSERT_TRUE(qubo::platform::WriteFileAtomic(file, original));
-    for (int n = 3; n <= 100; ++n)
-        ASSERT_TRUE(qubo::platform::WriteFileAtomic(dir.path / ("AddrList.dat.unscrambled-" + std::to_string(n)), ""));
-    EXPECT_EQ(MergeAddressEntry(0, MakeUsbAddressEntry(Device(7))), 0);
-    EXPECT_EQ(ReadAll(file), original);
+        // With no free name left the original cannot be kept: nothing is written.
+        ASSERT_TRUE(qubo::platform::WriteFileAtomic(file, original));
+        for (int n = 3; n <= 100; ++n)
+            ASSERT_TRUE(
+                qubo::platform::WriteFileAtomic(dir.path / ("AddrList.dat.unscrambled-" + std::to_string(n)), ""));
+        EXPECT_EQ(MergeAddressEntry(0, MakeUsbAddressEntry(Device(7))), 0);
+        EXPECT_EQ(ReadAll(file), original);
+    }
 }
 
 TEST_F(AddressListUpdateTest, RemoveFirstMatchOnly) {
