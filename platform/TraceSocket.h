@@ -3,7 +3,9 @@
 // or /tmp/Tracewell-<uid> without a runtime folder. The monitor binds it; we
 // only send. Each send opens its own socket and closes it again, and is safe
 // from any thread. A send waits a little for a monitor whose queue is full;
-// once one has timed out, sends to that monitor do not wait for a while.
+// once one has timed out, sends to that monitor do not wait for a while, and
+// all sends together wait no more than a tenth of any second, so a monitor
+// that reads slowly costs records rather than time.
 
 #include <cstddef>
 #include <filesystem>

@@ -310,6 +310,33 @@ TEST_F(TraceTest, MonitorThatStoppedReadingStallsTheProgramOnlyBriefly) {
     EXPECT_FALSE(Drain().empty());
 }
 
+TEST_F(TraceTest, MonitorThatReadsSlowlyDoesNotSetTheProgramsPace) {
+    Bind();
+    // A monitor that takes 25 ms for every record, steadily: no single send
+    // waits long enough to time out.
+    const timeval limit{0, 100000};
+    ASSERT_EQ(setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit), 0);
+    std::atomic<bool> stop{false};
+    std::atomic<int> received{0};
+    std::thread monitor([&] {
+        unsigned char buf[1024];
+        while (!stop.load()) {
+            if (recv(fd_, buf, sizeof buf, 0) == static_cast<ssize_t>(TRACE_RECORD_SIZE)) ++received;
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+    });
+    const std::vector<unsigned char> frame = PlainFrame(1024);
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < 4; ++i) LogCommData(frame.data(), static_cast<int>(frame.size()));
+    const auto took = std::chrono::steady_clock::now() - t0;
+    stop = true;
+    monitor.join();
+    // 524 records at the monitor's pace would take 13 s; the waiting is
+    // bounded to a small part of each second, the rest is dropped.
+    EXPECT_LT(took, std::chrono::seconds(4));
+    EXPECT_GT(received.load(), 0);
+}
+
 TEST_F(TraceTest, SocketOfAnotherUserIsNotUsed) {
     Bind();
     const std::string p = (fs::path(dir_) / "Tracewell").string();
