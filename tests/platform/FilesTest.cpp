@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 #include <sys/stat.h>
@@ -25,6 +26,17 @@ struct TempDir {
     }
     ~TempDir() { fs::remove_all(path); }
 };
+// A regular file (not a link) with exactly these bytes and this mode.
+void ExpectFile(const fs::path& f, std::string_view data, mode_t mode) {
+    std::string got;
+    ASSERT_TRUE(ReadWholeFile(f, got)) << f;
+    EXPECT_EQ(got, data) << f;
+    struct stat st{};
+    ASSERT_EQ(lstat(f.c_str(), &st), 0) << f;
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << f;
+    EXPECT_EQ(st.st_mode & 0777, mode) << f;
+}
+
 }  // namespace
 
 TEST(AtomicFile, WritesReplacesAndSetsMode) {
@@ -32,12 +44,7 @@ TEST(AtomicFile, WritesReplacesAndSetsMode) {
     fs::path f = d.path / "AddrList.dat";
     ASSERT_TRUE(WriteFileAtomic(f, "old", 0600));
     ASSERT_TRUE(WriteFileAtomic(f, std::string("new\0data", 8), 0600));
-    std::string got;
-    ASSERT_TRUE(ReadWholeFile(f, got));
-    EXPECT_EQ(got, std::string("new\0data", 8));
-    struct stat st{};
-    ASSERT_EQ(stat(f.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ExpectFile(f, std::string("new\0data", 8), 0600);
     // No temporary file is left behind.
     EXPECT_EQ(std::distance(fs::directory_iterator(d.path), fs::directory_iterator()), 1);
 }
@@ -89,13 +96,7 @@ TEST(AtomicFile, WritesAndRemovesThroughSymbolicLinks) {
         const fs::path name = links.front().first;
 
         ASSERT_TRUE(WriteFileAtomic(name, "new", 0600));
-        std::string got;
-        ASSERT_TRUE(ReadWholeFile(target, got));
-        EXPECT_EQ(got, "new");
-        struct stat st{};
-        ASSERT_EQ(lstat(target.c_str(), &st), 0);
-        EXPECT_TRUE(S_ISREG(st.st_mode));
-        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        ExpectFile(target, "new", 0600);
         for (const auto& [link, to] : links) {
             EXPECT_TRUE(fs::is_symlink(link)) << link;
             EXPECT_EQ(fs::read_symlink(link), to) << link;
@@ -138,12 +139,7 @@ TEST(AtomicFile, NewFileIsCreatedWholeAndNeverReplacesOne) {
         EXPECT_FALSE(WriteNewFile(f, "second", 0600, &err));
         EXPECT_EQ(errno, EEXIST);
         EXPECT_FALSE(err.empty());
-        std::string got;
-        ASSERT_TRUE(ReadWholeFile(f, got));
-        EXPECT_EQ(got, std::string("first\0", 6));
-        struct stat st{};
-        ASSERT_EQ(stat(f.c_str(), &st), 0);
-        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        ExpectFile(f, std::string("first\0", 6), 0600);
         // A link's name is taken too, even when it points nowhere.
         fs::create_symlink(d.path / "nowhere", d.path / "dangling");
         errno = 0;
