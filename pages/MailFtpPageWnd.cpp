@@ -238,11 +238,10 @@ void CMailFtpPageWnd::SyncItem(const CPageItem& item, wxPGProperty* p) {
 }
 
 void CMailFtpPageWnd::Deliver(wxPGProperty* p) {
-    int id = 0;
-    for (const auto& [itemId, prop] : m_items)
-        if (prop == p) id = itemId;
-    const CPageItem* item = id ? m_page.FindItem(id) : nullptr;
+    const std::optional<int> found = ItemIdOf(p);
+    const CPageItem* item = found ? m_page.FindItem(*found) : nullptr;
     if (!item) return;
+    const int id = *found;
     // The mode and channel rules read the boxes of the other limits too.
     PassLimitChecks(m_page);
     const wxVariant v = p->GetValue();

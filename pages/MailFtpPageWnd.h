@@ -20,7 +20,7 @@ public:
 
     CMailFtpPage& Page() { return m_page; }
     // The grid property of an item (this window makes its own).
-    wxPGProperty* PropertyOf(int id) const;
+    wxPGProperty* PropertyOf(int id) const override;
     wxWindow* Control(int id) const;
 
     // ---- IPageModelView ----

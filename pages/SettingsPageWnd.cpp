@@ -6,6 +6,7 @@
 #include "ui/AppFont.h"
 #include "ui/BasePgpDropDown.h"
 #include "ui/BasePgpValue.h"
+#include "ui/Teardown.h"
 #include "ui/WxText.h"
 
 namespace {
@@ -69,11 +70,29 @@ CSettingsPageWnd::CSettingsPageWnd(wxWindow* parent, CSettingsPageModel& model)
     OnGridBuilt();
 }
 
-CSettingsPageWnd::~CSettingsPageWnd() { m_model.SetView(nullptr); }
+CSettingsPageWnd::~CSettingsPageWnd() {
+    // The grid would commit an open editor while it goes, after the members.
+    QuietenForTeardown(this);
+    m_model.SetView(nullptr);
+}
 
 wxPGProperty* CSettingsPageWnd::PropertyOf(int id) const {
     auto it = m_props.find(id);
     return it == m_props.end() ? nullptr : it->second;
+}
+
+std::optional<int> CSettingsPageWnd::ItemIdOf(const wxPGProperty* p) const {
+    if (!p) return std::nullopt;
+    for (const CPageItem& item : m_model.Items())
+        if (PropertyOf(item.m_nId) == p) return item.m_nId;
+    return std::nullopt;
+}
+
+std::optional<int> CSettingsPageWnd::CommitOpenEdit() {
+    if (!m_pGrid || !m_pGrid->GetEditorControl() || !m_pGrid->IsEditorsValueModified()) return std::nullopt;
+    const std::optional<int> id = ItemIdOf(m_pGrid->GetSelection());
+    m_pGrid->CommitChangesFromEditor();
+    return id;
 }
 
 void CSettingsPageWnd::EnableActions(bool enable) {
@@ -145,14 +164,9 @@ void CSettingsPageWnd::SyncItem(const CPageItem& item, wxPGProperty* p) {
 void CSettingsPageWnd::OnPropertyChanged(wxPropertyGridEvent& event) {
     if (m_bSyncing) return;
     wxPGProperty* p = event.GetProperty();
-    int id = 0;
-    bool found = false;
-    for (const auto& [itemId, prop] : m_props)
-        if (prop == p) {
-            id = itemId;
-            found = true;
-        }
+    const std::optional<int> found = ItemIdOf(p);
     if (!found) return;
+    const int id = *found;
     const CPageItem* item = m_model.FindItem(id);
     if (!item) return;
     const wxVariant v = p->GetValue();

@@ -27,7 +27,7 @@ public:
     CBasePGDescHolder* GridHolder() { return m_pHolder; }
     wxButton* SendButton() { return m_pSend; }
     // The grid property of an item; null when the item has none.
-    wxPGProperty* PropertyOf(int id) const;
+    virtual wxPGProperty* PropertyOf(int id) const;
     // The property name of an item: captions repeat within a page, ids do not.
     static wxString ItemName(int id) { return wxString::Format("item%d", id); }
 
@@ -40,8 +40,11 @@ public:
     // ---- IPageModelView ----
     void OnGridBuilt() override;
     void OnGridChanged() override;
+    std::optional<int> CommitOpenEdit() override;
 
 protected:
+    // The item a property of the grid shows; none for another property.
+    std::optional<int> ItemIdOf(const wxPGProperty* p) const;
     void OnPropertyChanged(wxPropertyGridEvent& event);
 
 private:

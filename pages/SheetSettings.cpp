@@ -19,6 +19,7 @@
 #include "ui/MenuCommandId.h"
 #include "ui/MessageBox.h"
 #include "ui/ProgressBox.h"
+#include "ui/Teardown.h"
 #include "platform/StringIds.h"
 #include "platform/StringTable.h"
 #include "ui/AppFont.h"
@@ -259,6 +260,8 @@ CBaseNetBase::CBaseNetBase(wxWindow* parent, CSettingsPageSet& pages, int func)
 }
 
 CBaseNetBase::~CBaseNetBase() {
+    // The list and the sheet below report to this page while they go.
+    QuietenForTeardown(this);
     m_searchTimer.Stop();
     m_pendingTimer.Stop();
     if (m_pSearchBox) m_pSearchBox->Destroy();
@@ -553,9 +556,7 @@ void CSheetSettings::LockSheets(int transport, bool lock) {
         for (int func = 0; func < FUNC_COUNT; ++func) {
             CSettingsSheet* sheet = fs->Page(func)->Sheet();
             for (size_t i = 0; sheet && i < sheet->PageCount(); ++i)
-                if (CBasePGCtrl* grid = sheet->MadePageWnd(i) ? sheet->MadePageWnd(i)->Grid() : nullptr;
-                    grid && grid->GetEditorControl())
-                    grid->CommitChangesFromEditor();
+                if (CSettingsPageWnd* wnd = sheet->MadePageWnd(i)) wnd->CommitOpenEdit();
         }
     m_bLocked[transport == kTransportLan ? 1 : 0] = lock;
     ApplySheetStates(transport);

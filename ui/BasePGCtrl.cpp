@@ -73,6 +73,11 @@ CBasePGCtrl::CBasePGCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos, co
     Setup();
 }
 
+CBasePGCtrl::~CBasePGCtrl() {
+    // The base still selects nothing as it goes; this part is gone by then.
+    if (m_eventObject) m_eventObject->Unbind(wxEVT_PG_SELECTED, &CBasePGCtrl::OnSelected, this);
+}
+
 void CBasePGCtrl::Setup() {
     if (g_fontApp.IsOk()) SetFont(g_fontApp);
     SetCellDisabledTextColour(wxColour(192, 192, 192));

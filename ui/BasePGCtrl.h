@@ -56,6 +56,7 @@ public:
     // Two-step form, for a grid made inside a description-area holder; Setup
     // follows the creation.
     CBasePGCtrl() = default;
+    ~CBasePGCtrl() override;
     void Setup();
 
     // Descriptions go to the description area, never to the frame's status

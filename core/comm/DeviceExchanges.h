@@ -78,7 +78,8 @@ public:
     // Where the transport's exchanges go now: the USB device the last check
     // found, or the LAN device read last (not Known before a read).
     virtual DeviceTarget Target(int transport) const = 0;
-    // The mask of the transport's unsent settings.
+    // The mask of the transport's unsent settings, once the text of an open
+    // editor was taken in; UNSENT_INVALID_EDIT (-1) when that text was invalid.
     virtual int HasUnsentSettings(int transport) = 0;
 
     // One request and its reply (replyLength bytes, told when asked for) into

@@ -194,12 +194,8 @@ int CQuboViewComm::CheckUsbConnection(int lock, const UsbCheckWait& wait) {
     } else if (r == 1) {
         const uint32_t found = job.m_dwFoundSerial;
         if (IsOtherUsbDevice(m_dwUsbSerial, found)) {
-            if (m_host.AskYesNo(Str(IDS_DEVICE_CHANGED))) {
-                bool go = true;
-                if (HasUnsentSettings(kTransportUsb) != 0)
-                    go = m_host.AskYesNo(u"(" + Str(IDS_USB_SETTINGS) + u")\n" + Str(IDS_UNSENT_CONTINUE));
-                if (go) m_host.StartTimer(IDT_USB_READ, 1000);
-            }
+            if (m_host.AskYesNo(Str(IDS_DEVICE_CHANGED)) && MayDropUnsent(kTransportUsb, IDS_UNSENT_CONTINUE))
+                m_host.StartTimer(IDT_USB_READ, 1000);
         }
         m_dwUsbSerial = found;
     }
@@ -215,7 +211,18 @@ bool CQuboViewComm::IsOtherUsbDevice(uint32_t before, uint32_t found) const {
 // ---- page coordination ----
 
 int CQuboViewComm::HasUnsentSettings(int transport) {
-    return m_host.Pages(transport).GetUnsentMask(transport == kTransportUsb ? m_nUsbPageCode : m_nLanPageCode);
+    ICommPages& pages = m_host.Pages(transport);
+    // Typed text counts as soon as it is typed, not only once its item is left.
+    if (!pages.TakeOpenEdits()) return UNSENT_INVALID_EDIT;
+    return pages.GetUnsentMask(transport == kTransportUsb ? m_nUsbPageCode : m_nLanPageCode);
+}
+
+bool CQuboViewComm::MayDropUnsent(int transport, uint32_t questionId) {
+    const int unsent = HasUnsentSettings(transport);
+    if (unsent == 0) return true;
+    if (unsent == UNSENT_INVALID_EDIT) return false;
+    const uint32_t side = transport == kTransportUsb ? IDS_USB_SETTINGS : IDS_LAN_SETTINGS;
+    return m_host.AskYesNo(u"(" + Str(side) + u")\n" + Str(questionId));
 }
 
 void CQuboViewComm::ClearModifiedPages(int transport) { m_host.Pages(transport).ClearModified(); }

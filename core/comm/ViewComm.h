@@ -36,6 +36,9 @@ inline constexpr int IDT_USB_POLL = 0x7001;
 inline constexpr int IDT_DEVICE_CHANGE = 0x7004;
 inline constexpr int IDT_USB_READ = 0x7005;
 
+// HasUnsentSettings: the text of an open editor was invalid.
+inline constexpr int UNSENT_INVALID_EDIT = -1;
+
 // The settings pages of one transport.
 class ICommPages {
 public:
@@ -45,6 +48,9 @@ public:
     // The mask of unsent settings (1 device ... 0x100 clock page); the page shown
     // first brings its e-mail/FTP group up to date.
     virtual int GetUnsentMask(int shownPage) = 0;
+    // The pages take in the text of an open editor, as leaving its item would;
+    // false when it was invalid (its message is posted).
+    virtual bool TakeOpenEdits() = 0;
     // The leave check of the device, network and Web Viewer pages; false: refused
     // (the page has shown its message).
     virtual bool CheckLeave(int page) = 0;
@@ -140,6 +146,10 @@ public:
 
     // ---- page coordination ----
     int HasUnsentSettings(int transport) override;
+    // Before a road that would drop the transport's unsent settings: true when
+    // it may go on (nothing unsent, or Yes to "(side)\n" and the question);
+    // false after an invalid open edit (its message comes) or No.
+    bool MayDropUnsent(int transport, uint32_t questionId);
     void ClearModifiedPages(int transport);
     void CommitPages(int transport);
 

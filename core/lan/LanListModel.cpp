@@ -258,8 +258,11 @@ void CLanListModel::MarkConnected(int32_t serial, std::u16string_view address, i
 void CLanListModel::ConnectSelected(int row, std::u16string_view address, int32_t port,
                                     std::u16string_view password) {
     if (!m_pView) return;
-    // Unsent LAN edits matter only once a LAN device was read.
-    if (m_pView->HasUnsentLanSettings() && !g_strLanStatus.empty()) {
+    // Unsent LAN edits matter only once a LAN device was read; an invalid
+    // open edit has its message and stops the read all the same.
+    const int unsent = m_pView->HasUnsentLanSettings();
+    if (unsent < 0) return;
+    if (unsent != 0 && !g_strLanStatus.empty()) {
         const std::u16string q =
             u"(" + LoadResString(IDS_LAN_SETTINGS) + u")\n" + LoadResString(IDS_UNSENT_CONTINUE);
         if (!m_window.AskYesNo(q)) return;

@@ -103,6 +103,7 @@ public:
 class ILanListView {
 public:
     virtual ~ILanListView() = default;
+    // The LAN pages' unsent mask; negative when an open edit was invalid.
     virtual int HasUnsentLanSettings() = 0;
     virtual int GetLanTarget(std::u16string& address, int32_t& port, std::u16string& password) = 0;
     // 1 on success with the device's serial, name and model; the view shows its own errors.

@@ -255,7 +255,9 @@ void CSetTest::OnBnClickedRunTest() {
         Message(IDS_OTHER_DEVICE, MessageIcon::Warning);
         return;
     }
-    if (comm && comm->HasUnsentSettings(m_nTransport) != 0) {
+    if (const int unsent = comm ? comm->HasUnsentSettings(m_nTransport) : 0; unsent < 0) {
+        return;  // an invalid open edit has its message
+    } else if (unsent != 0) {
         if (!m_pHost || !m_pHost->AskYesNo(LoadResString(IDS_UNSENT_TEST))) return;
     }
     m_nRunningKind = GetSelectedTestKind();

@@ -228,3 +228,9 @@ void CSettingsPageModel::OnBnClickedHelp() {
 void CSettingsPageModel::OnBnClickedOperationGuide() {
     if (m_pSite) m_pSite->ShowOperationGuide();
 }
+
+bool CSettingsPageModel::TakeOpenEdit() {
+    const std::optional<int> id = m_pView ? m_pView->CommitOpenEdit() : std::nullopt;
+    const CPageItem* item = id ? FindItem(*id) : nullptr;
+    return !item || item->m_nChangeMark != -1;
+}

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -74,6 +75,9 @@ public:
     virtual ~IPageModelView() = default;
     virtual void OnGridBuilt() = 0;
     virtual void OnGridChanged() = 0;
+    // Hands the text typed into an open editor to the page, as leaving the
+    // item would; the id of that item, none when no changed editor was open.
+    virtual std::optional<int> CommitOpenEdit() { return std::nullopt; }
 };
 
 inline constexpr int kViewVisible = 2;
@@ -191,6 +195,10 @@ public:
     virtual void StoreMailFtpToDoc() {}
     virtual void CheckMailFtpControls() {}
     virtual void CopyMailFtpToSiblings() {}
+
+    // Takes in the text of an open editor as leaving its item would; false
+    // when it was invalid (the page has posted its message).
+    bool TakeOpenEdit();
 
     // True while the page's action is running and it must stay in front.
     virtual bool IsBusy() const { return false; }

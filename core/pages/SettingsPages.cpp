@@ -46,6 +46,12 @@ int CSettingsPageSet::GetUnsentMask(int shownPage) {
     return mask;
 }
 
+bool CSettingsPageSet::TakeOpenEdits() {
+    for (auto& p : m_pages)
+        if (p->m_nShown && !p->TakeOpenEdit()) return false;
+    return true;
+}
+
 bool CSettingsPageSet::CheckLeave(int page) { return Page(page).OnKillActive(); }
 
 int CSettingsPageSet::CheckAndStore(int page, std::u16string& text) { return Page(page).CheckAndStore(text); }

@@ -39,6 +39,7 @@ public:
     bool IsShown(int page) override;
     bool IsLoaded(int page) override;
     int GetUnsentMask(int shownPage) override;
+    bool TakeOpenEdits() override;
     bool CheckLeave(int page) override;
     int CheckAndStore(int page, std::u16string& text) override;
     void CopyMailFtpToSiblings(int page) override;

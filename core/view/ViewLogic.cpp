@@ -12,10 +12,6 @@ constexpr int kVisibleMs = 100;
 constexpr int kCloseWaitMs = 500;
 constexpr int kDeviceChangeMs = 1000;
 
-std::u16string UnsentQuestion(uint32_t sideId, uint32_t textId) {
-    return u"(" + LoadResString(sideId) + u")\n" + LoadResString(textId);
-}
-
 }  // namespace
 
 CQuboViewLogic::CQuboViewLogic(IViewHost& host, CQuboDocData& doc) : CQuboViewComm(host, doc), m_view(host) {}
@@ -131,13 +127,9 @@ void CQuboViewLogic::OnDeviceChange() {
 }
 
 int CQuboViewLogic::ConfirmClose() {
-    if (HasUnsentSettings(kTransportUsb) != 0 &&
-        !m_view.AskYesNo(UnsentQuestion(IDS_USB_SETTINGS, IDS_UNSENT_EXIT))) {
-        KeepOpen();
-        return 0;
-    }
-    if (HasUnsentSettings(kTransportLan) != 0 && !m_strLanAddress.empty() &&
-        !m_view.AskYesNo(UnsentQuestion(IDS_LAN_SETTINGS, IDS_UNSENT_EXIT))) {
+    // The LAN side matters once a LAN device was read.
+    if (!MayDropUnsent(kTransportUsb, IDS_UNSENT_EXIT) ||
+        (!m_strLanAddress.empty() && !MayDropUnsent(kTransportLan, IDS_UNSENT_EXIT))) {
         KeepOpen();
         return 0;
     }
@@ -164,8 +156,7 @@ void CQuboViewLogic::OnGetSettingsUsb() {
     // A LAN search does not touch the USB link.
     if (!CanStartExchange(false)) return;
     if (!CheckBeforeMenuRead()) return;
-    if (HasUnsentSettings(kTransportUsb) != 0 && !m_view.AskYesNo(UnsentQuestion(IDS_USB_SETTINGS, IDS_UNSENT_CONTINUE)))
-        return;
+    if (!MayDropUnsent(kTransportUsb, IDS_UNSENT_CONTINUE)) return;
     StartUsbRcvAll();
 }
 

@@ -131,6 +131,7 @@ public:
     bool IsShown(int page) override { return shown.count(page) != 0; }
     bool IsLoaded(int page) override { return loaded.count(page) != 0; }
     int GetUnsentMask(int) override { return unsentMask; }
+    bool TakeOpenEdits() override { return true; }
     bool CheckLeave(int) override { return true; }
     int CheckAndStore(int page, std::u16string& text) override {
         if (auto it = checkResults.find(page); it != checkResults.end()) {

@@ -9,6 +9,7 @@
 #include <wx/odcombo.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
 #include <chrono>
@@ -269,5 +270,50 @@ INSTANTIATE_TEST_SUITE_P(
         DescriptionCase{"clock_zone", kTransportUsb, PAGE_CLOCK, CSetCurTime::ITEM_ZONE, 4, ""},
         DescriptionCase{"overview", kTransportUsb, PAGE_DSPLIST, CSetDspList::Groups().front().rows.front(), 0, ""}),
     [](const ::testing::TestParamInfo<DescriptionCase>& i) { return std::string(i.param.name); });
+
+// A page window that goes with an open editor holding typed text: the grid
+// commits that text while it is destroyed, and nothing of the page may take
+// it any more (its members are gone by then). The page keeps its value.
+class GuiPageTeardown : public GuiPagesBasic, public ::testing::WithParamInterface<int> {};
+
+TEST_P(GuiPageTeardown, APageWindowGoesWithAnOpenChangedEditorAndTakesNothing) {
+    const int code = GetParam();
+    // Sending on, so that each page shows text items.
+    doc.m_usbEdit.CURP.ENABLE = 1;
+    doc.m_usbEdit.WARP.ENABLE = 1;
+    doc.m_usbEdit.WARP.ROUTE = 0;
+    doc.m_usbEdit.SUCP.ENABLE = 1;
+    doc.m_usbEdit.DTIM.SYNC = 1;
+    Show(kTransportUsb, code);
+    CSettingsPageModel& model = set->Page(code);
+    const CPageItem* item = nullptr;
+    for (const CPageItem& i : model.Items())
+        if (!item && i.m_kind == PageItemKind::Text && i.m_bVisible && i.m_nAvailability != -1) item = &i;
+    ASSERT_NE(item, nullptr) << "no text item to type into";
+    const int id = item->m_nId;
+    const PageValue before = *model.Current(id);
+
+    wxPGProperty* p = wnd->PropertyOf(id);
+    ASSERT_NE(p, nullptr);
+    wnd->Grid()->SelectProperty(p, true);
+    Pump(50ms);
+    auto* edit = wxDynamicCast(wnd->Grid()->GetEditorControl(), wxTextCtrl);
+    ASSERT_NE(edit, nullptr);
+    edit->SetInsertionPointEnd();
+    edit->WriteText("xyz");
+    Pump(50ms);
+    ASSERT_TRUE(wnd->Grid()->IsEditorsValueModified());
+
+    frame->Destroy();
+    frame = nullptr;
+    Pump(100ms);
+    EXPECT_EQ(*model.Current(id), before);
+    ASSERT_NE(model.FindItem(id), nullptr);
+    EXPECT_EQ(model.FindItem(id)->m_nChangeMark, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, GuiPageTeardown,
+                         ::testing::Values(PAGE_DEVICE, PAGE_NETWORK, PAGE_BROWSER, PAGE_CURRENT, PAGE_ALARM,
+                                           PAGE_SENDRECDATA, PAGE_CLOCK));
 
 }  // namespace

@@ -42,6 +42,7 @@
 #include "core/pages/SetGeneral.h"
 #include "pages/SheetSettings.h"
 #include "platform/Cp932.h"
+#include "platform/StringIds.h"
 #include "platform/StringTable.h"
 #include "core/store/AddressList.h"
 #include "core/store/SettingsExport.h"
@@ -1087,6 +1088,59 @@ bool PressRebootWaitCancel() {
 }
 
 }  // namespace
+
+// "ファイル" → "終了" while typed text is still open in the device name's
+// editor: the text is taken in first, as leaving the item would. An invalid
+// one gets its message and the program stays; a valid one is unsent, so the
+// question comes, and on Yes the program goes without touching the page again.
+TEST_F(GuiShellTest, QuitTakesInTheTextOfAnOpenEditorFirst) {
+    const fs::path log = root / "requests.log";
+    Simulator sim({"--usb", "B1:50720046", "--log", log.string(), "--settings",
+                   WriteSettings("50720046 UINF.NAME=AsRead\n").string()},
+                  ports);
+    ASSERT_TRUE(sim.Ready());
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(PumpUntil([&] { return fs::exists(ExportFile()) && ExportHasSerial("50720046"); }, 20s));
+    ASSERT_TRUE(PumpUntil([] { return g_bCommIdle.load() == 1; }, 5s));
+    g_pMainFrame->Raise();
+    Pump(300ms);
+
+    CSettingsPageWnd* device =
+        g_pView->GetTree()->Tab(kTransportUsb)->FuncSheet()->Page(FUNC_BASE)->Sheet()->PageWnd(0);
+    CBasePGCtrl* grid = device->Grid();
+    wxPGProperty* name = grid->GetPropertyByName(CSettingsPageWnd::ItemName(CSetGeneral::kName));
+    ASSERT_NE(name, nullptr);
+    ASSERT_EQ(name->GetValueAsString(), "AsRead");
+    const wxString question = "(" + Res(IDS_USB_SETTINGS) + ")\n" + Res(IDS_UNSENT_EXIT);
+    const auto asked = [&] {
+        return std::count_if(messages.begin(), messages.end(), [&](const auto& m) { return m.first == question; });
+    };
+    const auto quit = [] {
+        wxCommandEvent exit(wxEVT_MENU, ID_APP_EXIT);
+        exit.SetEventObject(g_pMainFrame);
+        g_pMainFrame->ProcessWindowEvent(exit);
+    };
+
+    GridTyping(grid, name, "Bad*Name", false).Run();
+    ASSERT_NE(grid->GetEditorControl(), nullptr);
+    quit();
+    EXPECT_TRUE(PumpUntil([&] { return CountMessages(IDS_ERR_NAME_CHARS) == 1; }, 5s));
+    Pump(300ms);
+    ASSERT_NE(g_pMainFrame, nullptr);
+    EXPECT_TRUE(g_pMainFrame->IsShown());
+    EXPECT_EQ(asked(), 0);
+    EXPECT_EQ(CBasePGCtrl::AsItem(name)->m_nChangeMark, -1);
+
+    GridTyping(grid, name, "Renamed", false).Run();
+    ASSERT_NE(grid->GetEditorControl(), nullptr);
+    quit();
+    EXPECT_TRUE(PumpUntil([] { return g_pMainFrame == nullptr; }, 10s));
+    EXPECT_EQ(asked(), 1);
+    EXPECT_EQ(CountMessages(IDS_ERR_NAME_CHARS), 1);
+    // Nothing was sent on the way out.
+    EXPECT_EQ(ReadFileText(log).find("WUINF"), std::string::npos);
+}
+
 
 // Three USB devices, of which only the first is attached when the program
 // starts and reads it; the tests plug in the others.
