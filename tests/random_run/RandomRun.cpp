@@ -2,9 +2,10 @@
 // private network namespace with a veth pair for the LAN device, the device
 // simulator as a separate process (a USB device and a LAN device), and random
 // clicks, keys, texts and device events for a set time. It fails on a crash,
-// a sanitizer report, a wxWidgets assertion, a GTK critical warning, or an
-// event loop that does not answer a _NET_WM_PING for 10 s, and prints the
-// seed that reproduces it.
+// a sanitizer report, a wxWidgets assertion, a GTK critical warning, an
+// event loop that does not answer a _NET_WM_PING for 10 s, or an exchange that
+// does not end (a progress box shown, or a worker thread alive, for 60 s), and
+// prints the seed that reproduces it.
 //
 //   random_run --seed N --seconds S [--keep] [--verbose]
 //
@@ -30,8 +31,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -56,6 +59,9 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kHangLimit = 10s;
+// The longest exchange the simulator's faults make is a LAN read with a delayed
+// answer to every command (about 25 s); past this one does not end.
+constexpr auto kBusyLimit = 60s;
 constexpr int kLanRefusalSteps = 60;
 constexpr const char* kMainTitle = "Qubo 設定ユーティリティ";
 constexpr const char* kPasswordTitle = "パスワード入力";
@@ -63,6 +69,13 @@ constexpr const char* kPasswordTitle = "パスワード入力";
 // LAN tab and the rows of the LAN device list, from its top-left corner.
 constexpr int kLanTabX = 216, kLanTabY = 47;
 constexpr int kLanRowX = 213, kLanRowY = 171, kLanRowHeight = 24;
+// The USB side's tab, its basic-settings tab and device page, the values of the
+// device name and description on that page, and its send button.
+constexpr int kUsbTabX = 67, kUsbTabY = 47;
+constexpr int kBasicTabX = 61, kBasicTabY = 91;
+constexpr int kDevicePageX = 69, kDevicePageY = 130;
+constexpr int kValueX = 631, kNameValueY = 129, kDescValueY = 155;
+constexpr int kSendX = 865, kSendY = 698;
 const char* const kUsbModel = "B1";
 const char* const kLanIp = "10.77.0.10";
 
@@ -653,6 +666,9 @@ private:
         while (Clock::now() < end) {
             if (const Window w = m_screen->MainFrame()) {
                 m_mainFrame = w;
+                m_startThreads = Threads();
+                m_threadSince.clear();
+                m_boxSince.reset();
                 m_lastAnswer = Clock::now();
                 m_pingSent = {};
                 return true;
@@ -684,6 +700,8 @@ private:
         } else if (r < 0.10 && top && top->title == kMainTitle) {
             // A LAN read starts only from the device list; random clicks seldom get there.
             LanRead(*top, d[1], d[2]);
+        } else if (r < 0.135 && top && top->title == kMainTitle) {
+            Sequence(*top, r, d[1], d[2]);
         } else if (top && top->title == kPasswordTitle && d[4] < 0.6) {
             const char* password = d[1] < 0.8 ? "pass" : "abc";
             Log(std::string("type \"") + password + "\" and Return in \"" + top->title + "\"");
@@ -736,6 +754,40 @@ private:
         Wait(300ms);
         m_input->Click(frame.x + kLanRowX, frame.y + kLanRowY + row * kLanRowHeight, 1, doubleClick ? 2 : 1);
         if (!doubleClick) m_input->Key({}, XK_Return);
+    }
+
+    // What random input seldom strings together: an edit left open while the
+    // program is told to end, a changed value sent, and the menu's device search.
+    void Sequence(const TopWindow& frame, double r, double what, double where) {
+        const std::string& text = kTexts[Pick(what, kTexts.size())];
+        const int valueY = where < 0.5 ? kNameValueY : kDescValueY;
+        if (r < 0.105) {
+            Log("type \"" + text + "\" into a value of the USB device page, no Return, then File > Exit");
+            EditUsbDevicePage(frame, valueY, text);
+            m_input->Key({XK_Alt_L}, XK_f);
+            Wait(200ms);
+            m_input->Key({}, XK_x);
+        } else if (r < 0.125) {
+            Log("type \"" + text + "\" and Return into a value of the USB device page, then send");
+            EditUsbDevicePage(frame, valueY, text);
+            m_input->Key({}, XK_Return);
+            Wait(150ms);
+            m_input->Click(frame.x + kSendX, frame.y + kSendY, 1, 1);
+        } else {
+            Log("Operation menu > device search");
+            m_input->Key({XK_Alt_L}, XK_o);
+            Wait(200ms);
+            m_input->Key({}, XK_s);
+        }
+    }
+
+    void EditUsbDevicePage(const TopWindow& frame, int valueY, const std::string& text) {
+        for (auto [x, y] : {std::pair{kUsbTabX, kUsbTabY}, {kBasicTabX, kBasicTabY}, {kDevicePageX, kDevicePageY},
+                            {kValueX, valueY}}) {
+            m_input->Click(frame.x + x, frame.y + y, 1, 1);
+            Wait(150ms);
+        }
+        m_input->Type(text);
     }
 
     // A refusal ends after a while, so that the rest of the run still talks to the LAN device.
@@ -816,7 +868,61 @@ private:
             if (!StartApp()) return Why("the program did not show its main window again within 60 s");
             return true;
         }
-        return Ping();
+        return Ping() && Ends();
+    }
+
+    // An exchange that does not end: the progress box (a small window with a
+    // caption and no title), or a thread of the program's own that started
+    // after its window came up (a worker or a search), there for kBusyLimit.
+    bool Ends() {
+        const auto now = Clock::now();
+        if (now < m_nextEndsCheck) return true;
+        m_nextEndsCheck = now + 500ms;
+        bool box = false;
+        for (const auto& w : m_screen->Windows()) box |= !w.overrideRedirect && w.title.empty() && w.h < 200;
+        if (!box) {
+            m_boxSince.reset();
+        } else if (!m_boxSince) {
+            m_boxSince = now;
+        } else if (now - *m_boxSince > kBusyLimit) {
+            return Why("a progress box has been shown for " + std::to_string(static_cast<int>(Seconds(now - *m_boxSince))) +
+                       " s");
+        }
+        std::map<int, Clock::time_point> alive;
+        for (int tid : WorkerThreads()) {
+            const auto it = m_threadSince.find(tid);
+            const Clock::time_point since = it == m_threadSince.end() ? now : it->second;
+            if (now - since > kBusyLimit)
+                return Why("a thread of the program (a worker or a search) has run for " +
+                           std::to_string(static_cast<int>(Seconds(now - since))) + " s");
+            alive.emplace(tid, since);
+        }
+        m_threadSince = std::move(alive);
+        return true;
+    }
+
+    // The program's threads named as the program is (GLib and GTK name theirs),
+    // but for the main thread and those there when the window came up.
+    std::vector<int> WorkerThreads() {
+        std::vector<int> out;
+        if (m_app <= 0) return out;
+        const fs::path tasks = "/proc/" + std::to_string(m_app) + "/task";
+        const std::string name = ReadFile(tasks / std::to_string(m_app) / "comm");
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(tasks, ec)) {
+            const int tid = std::atoi(e.path().filename().c_str());
+            if (tid == m_app || m_startThreads.count(tid) || ReadFile(e.path() / "comm") != name) continue;
+            out.push_back(tid);
+        }
+        return out;
+    }
+
+    std::set<int> Threads() {
+        std::set<int> out;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator("/proc/" + std::to_string(m_app) + "/task", ec))
+            out.insert(std::atoi(e.path().filename().c_str()));
+        return out;
     }
 
     // The event loop answers _NET_WM_PING; one that does not for 10 s has stopped.
@@ -948,7 +1054,10 @@ private:
     int m_step = 0, m_deviceEvents = 0, m_starts = 0;
     int m_refuseUntil = 0, m_rejectUntil = 0;  // the step that ends the LAN device's refusal, 0 for none
     bool m_usbAttached = true, m_failed = false;
-    std::optional<Clock::time_point> m_since, m_pingSent;
+    std::optional<Clock::time_point> m_since, m_pingSent, m_boxSince;
+    Clock::time_point m_nextEndsCheck;
+    std::set<int> m_startThreads;                   // the program's threads when its window came up
+    std::map<int, Clock::time_point> m_threadSince;  // the others, since they were first seen
     Clock::time_point m_lastAnswer;
     long m_pingStamp = 0;
     Window m_mainFrame = 0;
