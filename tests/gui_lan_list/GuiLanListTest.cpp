@@ -399,6 +399,23 @@ TEST_F(GuiLanList, AFirstReadKeepsItsRowSelectedAndTheMenuReadGoesToThatDevice) 
     EXPECT_EQ(Selections([this](int f) { return Net(f); }), (std::vector<long>{0, 0, 0, 0}));
 }
 
+// The address-list dialog removed a row above the selected one: each list,
+// filled again, selects the device that was selected, and the selection one
+// list makes while it fills is not pressed on the others.
+TEST_F(GuiLanList, AListFilledAgainKeepsTheSelectedDeviceInAllFour) {
+    WriteList({Entry(u"10.1.2.1", 62500, 0x00700001, u"A", u'8'), Entry(u"10.1.2.2", 62500),
+               Entry(u"10.1.2.3", 62500, 0x00700003, u"C", u'8')});
+    Build();
+    ASSERT_TRUE(PumpUntil([this] { return SearchesOver(); }, 15s));
+    Net(FUNC_REC)->List()->SetItemState(2, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    Pump();
+    ASSERT_EQ(Selections([this](int f) { return Net(f); }), (std::vector<long>{2, 2, 2, 2}));
+    WriteList({Entry(u"10.1.2.2", 62500), Entry(u"10.1.2.3", 62500, 0x00700003, u"C", u'8')});
+    host.RefreshAddressLists();  // what the dialog's OK has the view do
+    Pump();
+    EXPECT_EQ(Selections([this](int f) { return Net(f); }), (std::vector<long>{1, 1, 1, 1}));
+}
+
 // Whichever LAN page is on view when the menu reads, all four status lines
 // name the device read, and all four are emptied when a read starts.
 TEST_F(GuiLanList, EveryLanPageNamesTheDeviceOfAMenuRead) {
