@@ -133,6 +133,7 @@ int CLanListCtrl::HeightForRows(int rows) {
     for (wxWindow* child : GetChildren())
         if (static_cast<const void*>(child) != static_cast<const void*>(m_mainWin)) heading = child->GetSize().y;
     if (heading <= 0) heading = wxRendererNative::Get().GetHeaderButtonHeight(this);
+    // Two pixels spare, so that the last row is never cut by a pixel.
     return heading + rows * row + GetWindowBorderSize().y + 2;
 }
 

@@ -104,9 +104,9 @@ void CRegiListLogic::DeleteRows(std::vector<int> rows) {
 bool CRegiListLogic::MoveEntry(int source, int target) {
     const auto count = static_cast<int>(m_list.size());
     if (source < 0 || source >= count || target >= count) return false;
+    if (source == target || (target < 0 && source == count - 1)) return false;
     // By row, not by address text: two rows may share an address (other ports).
     const int end = target < 0 ? count : target;
-    if (source == target || (target < 0 && source == count - 1)) return false;
     const AddressListEntry moving = m_list[static_cast<std::size_t>(source)];
     m_list.erase(m_list.begin() + source);
     m_list.insert(m_list.begin() + (end > source ? end - 1 : end), moving);
