@@ -3,6 +3,9 @@
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
 
+#include <wx/renderer.h>
+
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/StringTable.h"
@@ -118,6 +121,20 @@ int CLanListCtrl::SelectedRow() const {
 int CLanListCtrl::RowHeight() {
     wxRect r;
     return GetItemCount() > 0 && GetItemRect(0, r) ? r.height : 0;
+}
+
+int CLanListCtrl::HeightForRows(int rows) {
+    // Without rows to measure, a row is as tall as its text or its 16-pixel
+    // image, with a little space.
+    int row = RowHeight();
+    if (row <= 0) row = std::max(GetTextExtent("Hg").y, 16) + 4;
+    // The header is the child window that is not the rows' window.
+    int heading = 0;
+    for (wxWindow* child : GetChildren())
+        if (static_cast<const void*>(child) != static_cast<const void*>(m_mainWin)) heading = child->GetSize().y;
+    if (heading <= 0) heading = wxRendererNative::Get().GetHeaderButtonHeight(this);
+    // Two pixels spare, so that the last row is never cut by a pixel.
+    return heading + rows * row + GetWindowBorderSize().y + 2;
 }
 
 void CLanListCtrl::SetLogicalWidth(int column, int width) {

@@ -28,6 +28,9 @@ public:
     void SelectRow(int row);
     int SelectedRow() const;
     int RowHeight();
+    // The outer height that shows the headings and this many rows in the
+    // control's present font.
+    int HeightForRows(int rows);
 
     // Logical column -> width; the order is display position -> logical column.
     void SetLogicalWidth(int column, int width);

@@ -7,6 +7,7 @@
 #include <wx/menu.h>
 #include <wx/sizer.h>
 
+#include <algorithm>
 #include <charconv>
 
 #include <wx/utils.h>
@@ -232,6 +233,7 @@ CBaseNetBase::CBaseNetBase(wxWindow* parent, CSettingsPageSet& pages, int func)
     m_pTop->Insert(1, m_pList, 0, wxEXPAND | wxLEFT | wxRIGHT, 3);
     m_pTop->Insert(2, m_pStatus, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 5);
     SetFontDeep(this);
+    FitListHeight();
     Bind(wxEVT_CHAR_HOOK, &OnAltKey);
 
     m_model.m_bCreated = m_bCreated;
@@ -242,12 +244,12 @@ CBaseNetBase::CBaseNetBase(wxWindow* parent, CSettingsPageSet& pages, int func)
     m_pList->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent& e) { m_model.OnDoubleClick(static_cast<int>(e.GetIndex())); });
     m_pList->Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent& e) {
         e.Skip();
-        ShareSelection();
+        if (!m_bSelecting) ShareSelection();
     });
     m_pList->Bind(wxEVT_LIST_ITEM_DESELECTED, [this](wxListEvent& e) {
         e.Skip();
         // The generic list deselects before it selects another row; share once it settled.
-        CallAfter([this] { ShareSelection(); });
+        if (!m_bSelecting) CallAfter([this] { ShareSelection(); });
     });
     m_pList->Bind(wxEVT_CONTEXT_MENU, &CBaseNetBase::OnContextMenu, this);
     m_pList->onWidthDragged = [this](int column, int width) { m_model.OnColumnWidthChanged(column, width); };
@@ -274,6 +276,25 @@ CBaseNetBase::~CBaseNetBase() {
                 if (q != &m_model) rest.push_back(q);
             p->SetPeers(rest);
         }
+}
+
+bool CBaseNetBase::Layout() {
+    FitListHeight();
+    return CFuncPage::Layout();
+}
+
+void CBaseNetBase::FitListHeight() {
+    // The sheet keeps the height it asks for and the list takes the rest, at
+    // least four rows; when even that leaves too little, the sheet yields.
+    int others = 0;
+    for (wxSizerItem* item : m_pTop->GetChildren()) {
+        if (item->GetWindow() == m_pList) continue;
+        if (item->GetWindow() == m_pSheet)
+            others += m_pSheet->GetBestSize().y + item->GetMinSizeWithBorder().y - item->GetMinSize().y;
+        else
+            others += item->GetMinSizeWithBorder().y;
+    }
+    m_pList->SetMinSize(wxSize(-1, std::max(m_pList->HeightForRows(4), GetClientSize().y - others)));
 }
 
 void CBaseNetBase::LinkLists(const std::array<CFuncPage*, FUNC_COUNT>& pages) {
@@ -303,6 +324,18 @@ void CBaseNetBase::ShareSelection() {
     sharing = true;
     m_model.ShareSelection();
     sharing = false;
+}
+
+void CBaseNetBase::ShowRows(const std::vector<LanListRow>& rows, int select) {
+    m_bSelecting = true;
+    m_pList->ShowRows(rows, select);
+    m_bSelecting = false;
+}
+
+void CBaseNetBase::SelectRow(int row) {
+    m_bSelecting = true;
+    m_pList->SelectRow(row);
+    m_bSelecting = false;
 }
 
 void CBaseNetBase::SetStatusLine(std::u16string_view text) {

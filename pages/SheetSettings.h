@@ -92,6 +92,7 @@ public:
     CBaseNetBase(wxWindow* parent, CSettingsPageSet& pages, int func);
     ~CBaseNetBase() override;
     CLanListCtrl* List() { return m_pList; }
+    bool Layout() override;
     wxStaticText* StatusLine() { return m_pStatus; }
     CLanListModel& Model() { return m_model; }
     int& m_nTopIndex;
@@ -135,9 +136,9 @@ public:
 private:
     // ---- ILanListWindow ----
     bool HasListWindow() override { return m_pList != nullptr; }
-    void ShowRows(const std::vector<LanListRow>& rows, int select) override { m_pList->ShowRows(rows, select); }
+    void ShowRows(const std::vector<LanListRow>& rows, int select) override;
     int SelectedRow() override { return m_pList->SelectedRow(); }
-    void SelectRow(int row) override { m_pList->SelectRow(row); }
+    void SelectRow(int row) override;
     void SetRowText(int row, int column, std::u16string_view text) override { m_pList->SetRowText(row, column, text); }
     void SetStatusLine(std::u16string_view text) override;
     int TopRow() override { return static_cast<int>(m_pList->GetTopItem()); }
@@ -166,7 +167,12 @@ private:
     // The main view, the window the page tree sits in: progress boxes centre on it.
     wxWindow* ViewWindow();
 
+    // The list's height for the page's: what the sheet leaves, four rows at least.
+    void FitListHeight();
+
     CLanListCtrl* m_pList = nullptr;
+    // Set while the program itself selects rows: those selections are not the user's to share.
+    bool m_bSelecting = false;
     wxStaticText* m_pStatus = nullptr;
     wxTimer m_searchTimer;
     wxTimer m_pendingTimer;

@@ -103,20 +103,13 @@ void CRegiListLogic::DeleteRows(std::vector<int> rows) {
 
 bool CRegiListLogic::MoveEntry(int source, int target) {
     const auto count = static_cast<int>(m_list.size());
-    if (source < 0 || source >= count || target >= count || count == 0) return false;
-    const std::u16string sourceText = m_list[static_cast<std::size_t>(source)].GetAddress();
-    const bool toEnd = target < 0;
-    const std::u16string targetText = (toEnd ? m_list.back() : m_list[static_cast<std::size_t>(target)]).GetAddress();
-    if (sourceText == targetText) return false;
-
-    auto byAddress = [](const std::u16string& text) {
-        return [&text](const AddressListEntry& e) { return e.GetAddress() == text; };
-    };
-    const auto from = std::find_if(m_list.begin(), m_list.end(), byAddress(sourceText));
-    const AddressListEntry moving = *from;
-    m_list.erase(from);
-    const auto before = toEnd ? m_list.end() : std::find_if(m_list.begin(), m_list.end(), byAddress(targetText));
-    m_list.insert(before, moving);
+    if (source < 0 || source >= count || target >= count) return false;
+    if (source == target || (target < 0 && source == count - 1)) return false;
+    // By row, not by address text: two rows may share an address (other ports).
+    const int end = target < 0 ? count : target;
+    const AddressListEntry moving = m_list[static_cast<std::size_t>(source)];
+    m_list.erase(m_list.begin() + source);
+    m_list.insert(m_list.begin() + (end > source ? end - 1 : end), moving);
     return true;
 }
 

@@ -68,8 +68,8 @@ public:
     // Removes the rows (any order, duplicates ignored).
     void DeleteRows(std::vector<int> rows);
     // A dragged row dropped before row target, or at the end when target is
-    // -1. Entries are found by their address text, so of two entries with
-    // one address the first moves. False when nothing moved.
+    // -1. False when nothing moved (dropped onto itself, or the last row
+    // below the last).
     bool MoveEntry(int source, int target);
 
     // Same count, and at every position the same address, port and password.

@@ -241,14 +241,31 @@ void CLanListModel::OnCommand(int id) {
     }
 }
 
-void CLanListModel::MarkConnected(int32_t serial, std::u16string_view address, int topRow, int rowHeight) {
-    for (CLanListModel* p : m_peers.empty() ? std::vector<CLanListModel*>{this} : m_peers) {
+std::vector<CLanListModel*> CLanListModel::Lists() {
+    return m_peers.empty() ? std::vector<CLanListModel*>{this} : m_peers;
+}
+
+void CLanListModel::SelectInAllLists(int row) {
+    for (CLanListModel* p : Lists())
+        if (p->m_window.HasListWindow()) p->m_window.SelectRow(row);
+}
+
+void CLanListModel::SetAllStatusLines(std::u16string_view text) {
+    for (CLanListModel* p : Lists()) p->m_window.SetStatusLine(text);
+}
+
+void CLanListModel::MarkConnected(int32_t serial, std::u16string_view address, int row, int topRow, int rowHeight) {
+    for (CLanListModel* p : Lists()) {
         p->m_nConnectedSerial = serial;
         p->m_strConnectedAddress = address;
         p->FillList();
     }
+    // A refill keeps the row by its serial text, which a row never read
+    // shares with others, and the lists other than this one still know the
+    // old texts: the row being read stays the selected one everywhere.
+    if (row >= 0 && static_cast<std::size_t>(row) < m_rows.size()) SelectInAllLists(row);
     // The refill put every list at its top; the one in view shows the same top row again.
-    for (CLanListModel* p : m_peers.empty() ? std::vector<CLanListModel*>{this} : m_peers) {
+    for (CLanListModel* p : Lists()) {
         if (!p->m_window.IsPageVisible()) continue;
         p->m_nTopIndex = 0;
         if (topRow > 0 && rowHeight > 0) p->m_window.ScrollPixels(topRow * rowHeight);
@@ -292,9 +309,10 @@ void CLanListModel::ConnectSelected(int row, std::u16string_view address, int32_
 
     const int top = m_window.TopRow();
     const int h = m_window.RowHeight();
-    m_window.SetStatusLine(u"");
+    // Every LAN page names the same device, whichever page the read came from.
     g_strLanStatus.clear();
-    MarkConnected(-1, u"", top, h);
+    SetAllStatusLines(g_strLanStatus);
+    MarkConnected(-1, u"", row, top, h);
 
     uint32_t serial = 0;
     std::u16string name;
@@ -308,8 +326,8 @@ void CLanListModel::ConnectSelected(int row, std::u16string_view address, int32_
             if (p != this) p->m_entries = m_entries;
     }
     g_strLanStatus = FormatLanStatus(address, serial);
-    m_window.SetStatusLine(g_strLanStatus);
-    MarkConnected(static_cast<int32_t>(serial), address, top, h);
+    SetAllStatusLines(g_strLanStatus);
+    MarkConnected(static_cast<int32_t>(serial), address, row, top, h);
 }
 
 void CLanListModel::OnDoubleClick(int row) {
@@ -338,7 +356,7 @@ int CLanListModel::ContextMenuFor() {
 void CLanListModel::OnColumnWidthChanged(int column, int width) {
     // The header keeps widths as 16-bit values.
     const int w = static_cast<int16_t>(width & 0xFFFF);
-    for (CLanListModel* p : m_peers.empty() ? std::vector<CLanListModel*>{this} : m_peers)
+    for (CLanListModel* p : Lists())
         p->m_window.SetColumnWidth(column, w);
 }
 
@@ -346,7 +364,7 @@ bool CLanListModel::OnColumnDragged(int column, int newPosition) {
     std::vector<int> order = m_window.ColumnOrder();
     order.resize(static_cast<std::size_t>(m_nColumnCount > 0 ? m_nColumnCount : LANLIST_COLUMN_COUNT));
     if (!MoveColumnOrder(order, column, newPosition)) return false;
-    for (CLanListModel* p : m_peers.empty() ? std::vector<CLanListModel*>{this} : m_peers)
+    for (CLanListModel* p : Lists())
         p->m_window.SetColumnOrder(order);
     return true;
 }
@@ -388,7 +406,7 @@ void CLanListModel::RefreshAddressLists() {
         m_pView->RefreshAddressLists();
         return;
     }
-    ReloadLanLists(m_peers.empty() ? std::vector<CLanListModel*>{this} : m_peers);
+    ReloadLanLists(Lists());
 }
 
 void CLanListModel::SetStatusText(std::u16string_view text) {

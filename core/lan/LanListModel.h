@@ -183,7 +183,8 @@ public:
     // ---- ILanSearchPage ----
     std::vector<AddressListEntry>& SearchEntries() override { return m_entries; }
     int GetSelectedRow() override { return m_window.SelectedRow(); }
-    void SelectRow(int row) override { m_window.SelectRow(row); }
+    // The merge selects the row again: in all four lists, which keep one selection.
+    void SelectRow(int row) override { SelectInAllLists(row); }
     void RefreshAddressLists() override;
     void SetStatusText(std::u16string_view text) override;
     void* SearchParent() override { return m_window.SearchParent(); }
@@ -191,7 +192,12 @@ public:
     ILanListWindow& Window() { return m_window; }
 
 private:
-    void MarkConnected(int32_t serial, std::u16string_view address, int topRow, int rowHeight);
+    // The four lists, or this one alone before they were linked.
+    std::vector<CLanListModel*> Lists();
+    void SelectInAllLists(int row);
+    void SetAllStatusLines(std::u16string_view text);
+    // The device marked (-1: none) in every list, the row being read selected in each.
+    void MarkConnected(int32_t serial, std::u16string_view address, int row, int topRow, int rowHeight);
 
     ILanListWindow& m_window;
     ILanListView* m_pView;

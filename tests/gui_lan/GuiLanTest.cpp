@@ -332,6 +332,38 @@ TEST_F(GuiLan, AddressListDropBelowTheLastRowAndOntoItself) {
     EXPECT_EQ(Shown(dlg), (std::vector<std::string>{"b:1", "c:1", "a:1"}));
 }
 
+// Rows that share an address (other ports): the row dragged is the row that
+// moves, not the first row of its address.
+TEST_F(GuiLan, AddressListDragMovesTheDraggedRowWhereAnAddressRepeats) {
+    ASSERT_EQ(SaveAddressList(Entries({{u"X", 1}, {u"Y", 1}, {u"X", 2}, {u"Z", 1}})), 1);
+    CRegiList dlg(nullptr, u"", 0);
+    dlg.Show();
+    Pump(200ms);
+    struct Drag {
+        long source, target;
+        std::vector<std::string> after;
+    };
+    const Drag drags[] = {
+        {2, 1, {"X:1", "X:2", "Y:1", "Z:1"}},  // the second X onto Y
+        {1, 0, {"X:2", "X:1", "Y:1", "Z:1"}},  // onto the other row of its address
+    };
+    for (const Drag& d : drags) {
+        const wxPoint onTarget = PointOnRow(dlg, d.target);
+        ASSERT_GE(onTarget.y, 0);
+        dlg.BeginDrag(static_cast<int>(d.source));
+        dlg.DragTo(onTarget);
+        dlg.Drop(onTarget);
+        EXPECT_EQ(Shown(dlg), d.after) << d.source << " onto " << d.target;
+    }
+    dlg.OnOK();
+    std::vector<AddressListEntry> saved;
+    ASSERT_EQ(LoadAddressList(saved), 1);
+    ASSERT_EQ(saved.size(), 4u);
+    EXPECT_EQ(saved[0].nPort, 2);
+    EXPECT_EQ(saved[1].nPort, 1);
+    dlg.Hide();
+}
+
 TEST_F(GuiLan, AddressListDialogOkWithoutChangeWritesNoFile) {
     ASSERT_EQ(SaveAddressList(Entries({{u"10.0.0.1", 62500}})), 1);
     struct stat before {};

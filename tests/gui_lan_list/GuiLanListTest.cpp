@@ -337,6 +337,154 @@ TEST_F(GuiLanList, ColumnsAndSelectionStayInStep) {
     for (int f = 0; f < FUNC_COUNT; ++f) EXPECT_EQ(Net(f)->List()->SelectedRow(), 1) << f;
 }
 
+// The selected row of each of the four lists.
+std::vector<long> Selections(const std::function<CBaseNetBase*(int)>& net) {
+    std::vector<long> rows;
+    for (int f = 0; f < FUNC_COUNT; ++f) rows.push_back(net(f)->List()->SelectedRow());
+    return rows;
+}
+
+// A first read of a row never read: the user's row stays the selected one in
+// all four lists (other rows still show "--------"), so the menu's read goes
+// to the same device again.
+TEST_F(GuiLanList, AFirstReadKeepsItsRowSelectedAndTheMenuReadGoesToThatDevice) {
+    auto other = std::make_unique<commtest::SimDevice>(devsim::Model::B2, true, ports.Path());
+    ASSERT_TRUE(other->Start());
+    WriteList({Entry(u"127.0.0.1", dev->Port()), Entry(u"127.0.0.1", other->Port()), Entry(u"localhost", dev->Port())});
+    wxConfigBase::Get()->Write("/Settings/PasswdOpt", 1L);
+    int asked = 0;
+    CBaseNetBase::SetPasswordHook([&](std::u16string& password) {
+        ++asked;
+        password = u"qubo";
+        return true;
+    });
+    struct ClearHook {
+        ~ClearHook() { CBaseNetBase::SetPasswordHook({}); }
+    } clearHook;
+    Build();
+    ASSERT_TRUE(PumpUntil([this] { return SearchesOver(); }, 15s));
+    frame->Raise();
+    Pump(200ms);
+
+    // The user double-clicks the first row.
+    CLanListCtrl* list = Net(FUNC_BASE)->List();
+    wxRect rc;
+    ASSERT_TRUE(list->GetItemRect(0, rc));
+    wxUIActionSimulator sim;
+    sim.MouseMove(list->ClientToScreen(wxPoint(rc.x + 60, rc.y + rc.height / 2)));
+    Pump(100ms);
+    sim.MouseDblClick();
+    ASSERT_TRUE(PumpUntil([] { return !g_strLanStatus.empty(); }, 10s));
+    Pump(200ms);
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(dev->Commands().empty());
+    EXPECT_TRUE(other->Commands().empty());
+    const std::string serial = U8(FormatSerialColumn(dev->Serial()));
+    for (int f = 0; f < FUNC_COUNT; ++f) {
+        EXPECT_EQ(U8(Net(f)->List()->GetItemText(0, 1)), serial) << f;
+        EXPECT_EQ(U8(Net(f)->List()->GetItemText(1, 1)), "--------") << f;
+    }
+    EXPECT_EQ(Selections([this](int f) { return Net(f); }), (std::vector<long>{0, 0, 0, 0}));
+
+    // "設定値の取得" of the menu reads the device selected: the same one, asking nothing.
+    dev->ClearLog();
+    other->ClearLog();
+    Net(FUNC_BASE)->OnNetListGetSettings();
+    Pump(200ms);
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(dev->Commands().empty());
+    EXPECT_TRUE(other->Commands().empty());
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(U8(g_strLanStatus), " 127.0.0.1 (" + serial + ")");
+    EXPECT_EQ(Selections([this](int f) { return Net(f); }), (std::vector<long>{0, 0, 0, 0}));
+}
+
+// The address-list dialog removed a row above the selected one: each list,
+// filled again, selects the device that was selected, and the selection one
+// list makes while it fills is not pressed on the others.
+TEST_F(GuiLanList, AListFilledAgainKeepsTheSelectedDeviceInAllFour) {
+    WriteList({Entry(u"10.1.2.1", 62500, 0x00700001, u"A", u'8'), Entry(u"10.1.2.2", 62500),
+               Entry(u"10.1.2.3", 62500, 0x00700003, u"C", u'8')});
+    Build();
+    ASSERT_TRUE(PumpUntil([this] { return SearchesOver(); }, 15s));
+    Net(FUNC_REC)->List()->SetItemState(2, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    Pump();
+    ASSERT_EQ(Selections([this](int f) { return Net(f); }), (std::vector<long>{2, 2, 2, 2}));
+    WriteList({Entry(u"10.1.2.2", 62500), Entry(u"10.1.2.3", 62500, 0x00700003, u"C", u'8')});
+    host.RefreshAddressLists();  // what the dialog's OK has the view do
+    Pump();
+    EXPECT_EQ(Selections([this](int f) { return Net(f); }), (std::vector<long>{1, 1, 1, 1}));
+}
+
+// Whichever LAN page is on view when the menu reads, all four status lines
+// name the device read, and all four are emptied when a read starts.
+TEST_F(GuiLanList, EveryLanPageNamesTheDeviceOfAMenuRead) {
+    auto other = std::make_unique<commtest::SimDevice>(devsim::Model::B2, true, ports.Path());
+    ASSERT_TRUE(other->Start());
+    WriteList({Entry(u"127.0.0.1", dev->Port(), 0, {}, 0, u"qubo"), Entry(u"127.0.0.1", other->Port(), 0, {}, 0, u"qubo")});
+    Build();
+    ASSERT_TRUE(PumpUntil([this] { return SearchesOver(); }, 15s));
+    CFuncSheet* fs = tree->Tab(kTransportLan)->FuncSheet();
+    struct Step {
+        int page;  // on view, the row chosen there
+        long row;
+        bool deviceAnswers;
+    };
+    const Step steps[] = {{FUNC_BASE, 0, true}, {FUNC_TIME, 1, true}, {FUNC_REC, 0, true}, {FUNC_TEST, 1, false}};
+    for (const Step& s : steps) {
+        fs->SetSelection(static_cast<size_t>(s.page));
+        Pump();
+        Net(s.page)->List()->SetItemState(s.row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+        Pump();
+        commtest::SimDevice& reached = s.row == 0 ? *dev : *other;
+        if (!s.deviceAnswers) reached.Stop();
+        Net(FUNC_BASE)->OnNetListGetSettings();  // what the view's menu command does on the LAN tab
+        Pump();
+        const std::string expected =
+            s.deviceAnswers ? " 127.0.0.1 (" + U8(FormatSerialColumn(reached.Serial())) + ")" : std::string();
+        EXPECT_EQ(U8(g_strLanStatus), expected) << s.page;
+        for (int f = 0; f < FUNC_COUNT; ++f)
+            EXPECT_EQ(U8(Net(f)->StatusLine()->GetLabel()), expected) << "read on page " << s.page << ", page " << f;
+    }
+}
+
+// The address list takes the height the window gains once the sheet below
+// has the height it asks for; at the least the list shows four rows.
+TEST_F(GuiLanList, TheListGrowsWithTheWindowAndShowsFourRowsAtLeast) {
+    std::vector<AddressListEntry> rows;
+    for (int i = 1; i <= 30; ++i) rows.push_back(Entry(u"10.1.2." + qubo::cp932::FromUtf8(std::to_string(i)), 62500));
+    WriteList(rows);
+    Build();
+    ASSERT_TRUE(PumpUntil([this] { return SearchesOver(); }, 15s));
+    CFuncSheet* fs = tree->Tab(kTransportLan)->FuncSheet();
+    struct Heights {
+        int page, list, sheet, rows;
+    };
+    auto measure = [&](int frameHeight, int f) {
+        frame->SetSize(wxSize(1000, frameHeight));
+        fs->SetSelection(static_cast<size_t>(f));
+        Pump(200ms);
+        CBaseNetBase* net = Net(f);
+        return Heights{net->GetClientSize().y, net->List()->GetSize().y, net->Sheet()->GetSize().y,
+                       net->List()->GetCountPerPage()};
+    };
+    for (int f = 0; f < FUNC_COUNT; ++f) {
+        // The frame at its least height: the sheet yields, the list keeps four rows.
+        const Heights low = measure(750, f);
+        EXPECT_GE(low.rows, 4) << f;
+        const Heights tall = measure(960, f);
+        const Heights taller = measure(1020, f);
+        const int sheetAsks = Net(f)->Sheet()->GetBestSize().y;
+        EXPECT_EQ(tall.sheet, sheetAsks) << f;
+        EXPECT_EQ(taller.sheet, sheetAsks) << f;
+        // Everything beyond the sheet's own height went to the list.
+        EXPECT_EQ(tall.list - low.list, (tall.page - low.page) - (tall.sheet - low.sheet)) << f;
+        EXPECT_EQ(taller.list - tall.list, taller.page - tall.page) << f;
+        EXPECT_GT(taller.list, low.list + 80) << f;
+        EXPECT_GE(taller.rows, low.rows + 3) << f;
+    }
+}
+
 TEST_F(GuiLanList, ProgressBoxOfASearchStartedOffScreenIsCentredOnTheView) {
     WriteList({Entry(u"10.1.2.3", 62500)});
     Make(true);

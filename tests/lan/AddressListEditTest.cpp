@@ -136,10 +136,26 @@ TEST(RegiList, MoveByDrag) {
     }
 }
 
-TEST(RegiList, MoveTakesTheFirstEntryOfAnAddress) {
-    CRegiListLogic logic = MakeList({{u"X", 1}, {u"Y", 1}, {u"X", 2}, {u"Z", 1}});
-    EXPECT_TRUE(logic.MoveEntry(2, 3));
-    EXPECT_EQ(lantest::ToRows(logic.m_list), (std::vector<Row>{{u"Y", 1}, {u"X", 2}, {u"X", 1}, {u"Z", 1}}));
+// Two rows of one address (other ports): the dragged row moves, found by its
+// row, not the first row of its address.
+TEST(RegiList, MoveTakesTheDraggedRowWhereAnAddressRepeats) {
+    struct Case {
+        const char* what;
+        int source, target;
+        bool moved;
+        std::vector<Row> after;
+    };
+    const Case cases[] = {
+        {"second X onto Y", 2, 1, true, {{u"X", 1}, {u"X", 2}, {u"Y", 1}, {u"Z", 1}}},
+        {"second X onto the first", 2, 0, true, {{u"X", 2}, {u"X", 1}, {u"Y", 1}, {u"Z", 1}}},
+        {"first X onto the second", 0, 2, true, {{u"Y", 1}, {u"X", 1}, {u"X", 2}, {u"Z", 1}}},
+        {"first X below the last", 0, -1, true, {{u"Y", 1}, {u"X", 2}, {u"Z", 1}, {u"X", 1}}},
+    };
+    for (const Case& c : cases) {
+        CRegiListLogic logic = MakeList({{u"X", 1}, {u"Y", 1}, {u"X", 2}, {u"Z", 1}});
+        EXPECT_EQ(logic.MoveEntry(c.source, c.target), c.moved) << c.what;
+        EXPECT_EQ(lantest::ToRows(logic.m_list), c.after) << c.what;
+    }
 }
 
 TEST(RegiList, Buttons) {

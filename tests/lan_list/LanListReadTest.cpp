@@ -67,7 +67,7 @@ TEST_F(LanListRead, ReadingAnEntryNeverReadStoresAndMarksTheDevice) {
     EXPECT_EQ(FileRows()[1], Row(u"127.0.0.1", dev->Port(), serial, DevName(), u':', u"qubo"));
     const std::u16string status = FormatLanStatus(u"127.0.0.1", serial);
     EXPECT_EQ(g_strLanStatus, status);
-    EXPECT_EQ(FirstWnd().status, status);
+    for (auto& w : windows) EXPECT_EQ(w.status, status);
     for (auto& w : windows) {
         ASSERT_EQ(w.rows.size(), 2u);
         EXPECT_EQ(w.rows[1].image, 0);
@@ -76,9 +76,9 @@ TEST_F(LanListRead, ReadingAnEntryNeverReadStoresAndMarksTheDevice) {
         EXPECT_EQ(w.rows[1].text[2], DevName());
         EXPECT_EQ(w.rows[1].text[3], u"Qubo-A2");
     }
-    // The refills select the first row that shows the remembered serial text:
-    // "--------" was the chosen row's, and row 0 shows it first.
-    EXPECT_EQ(FirstWnd().selected, 0);
+    // The row read stays selected in all four lists, though row 0 also shows
+    // "--------", the text the row read had before.
+    for (auto& w : windows) EXPECT_EQ(w.selected, 1);
     for (auto& l : lists) EXPECT_EQ(l->m_nConnectedSerial, static_cast<int32_t>(serial));
 }
 
@@ -115,11 +115,11 @@ TEST_F(LanListRead, AFailedReadLeavesNoMarkAndNoStatus) {
         l->m_strConnectedAddress = u"10.0.0.1";
     }
     FirstWnd().selected = 0;
-    FirstWnd().status = u"old";
+    for (auto& w : windows) w.status = u"old";
     First().OnNetListGetSettings();
     ASSERT_EQ(host.messages.size(), 1u);  // the view's own error message
     EXPECT_TRUE(g_strLanStatus.empty());
-    EXPECT_EQ(FirstWnd().status, u"");
+    for (auto& w : windows) EXPECT_EQ(w.status, u"");
     for (auto& l : lists) EXPECT_EQ(l->m_nConnectedSerial, -1);
     EXPECT_EQ(FileRows()[0].serial, 0u);
 }
