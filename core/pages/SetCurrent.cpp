@@ -152,12 +152,8 @@ void CSetCurrent::OnValueStored(int id) {
     switch (id) {
     case kOn:
     case kSendType:
-        // Input left invalid on items that are now hidden must not hold the page.
-        if (id == kSendType || Int(kOn) == 0)
-            for (int t : {kFtpDest, kMailAddr, kMailSubject}) Remark(t);
-        UpdateGrid();
-        break;
     case kMailAttachOn:
+        // UpdateGrid also drops input left invalid, so no item it replaces or hides holds the page.
         UpdateGrid();
         break;
     case kFtpFile:

@@ -153,14 +153,16 @@ public:
     // Nothing unless loaded; new items in grid order with mark 0, then UpdateGrid. 0 when not loaded.
     int BuildGrid();
     // Nothing unless loaded; items show the current values and the items that
-    // depend on other settings are shown or hidden.
+    // depend on other settings are shown or hidden. An item that showed an
+    // invalid entry shows the last valid value, marked against its baseline.
     void UpdateGrid();
     // An edit of the item: validates the entry, stores it and sets the mark,
     // or marks the item invalid and posts the message. Returns the new mark.
     int OnPropertyChanged(int id, const PageValue& entered);
-    // Every mark against the baseline again: 0 where the value is the
-    // baseline, 1 where it is not; an invalid entry stays invalid. After a
-    // complete send (baselines committed first) every mark is 0.
+    // Every mark against the baseline again, invalid ones included: 0 where
+    // the value is the baseline, 1 where it is not. After a complete send
+    // (baselines committed first) every mark is 0; after a failed one the
+    // unsent changes stay marked.
     void ClearModified();
     bool IsUnchanged() const;
     // The page's bit when an item is marked (the e-mail/FTP pages add their group bits).
@@ -217,6 +219,11 @@ protected:
     virtual void OnValueStored(int /*id*/) {}
     // Page checks beyond the items (-5, -6, -7, -8 with their text); 0 when complete.
     virtual int CheckPage(std::u16string& /*text*/) { return PAGE_STORED; }
+    // True where the page itself decides what the item shows and whether its
+    // entry is invalid (UpdateGrid leaves such items to UpdateItems).
+    virtual bool ShowsOwnEntry(int /*id*/) const { return false; }
+    // 0 when the setting's current value is its baseline, else 1.
+    int MarkAgainstBaseline(int id) const;
 
     void SetCurrent(int id, PageValue value);
     CPageItem& AddItem(int id, PageItemKind kind, uint32_t captionId, uint32_t descriptionId);
