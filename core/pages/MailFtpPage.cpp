@@ -288,6 +288,11 @@ void CMailFtpPage::Remark(int id) {
     if (const PageValue* cur = Current(id)) item->m_value = *cur;
 }
 
+void CMailFtpPage::ShowValuesAgain(std::initializer_list<int> texts) {
+    for (int id : texts) Remark(id);
+    UpdateGrid();
+}
+
 void LinkMailFtpPages(CSettingsPageSet& set) {
     auto* current = dynamic_cast<CMailFtpPage*>(&set.Page(PAGE_CURRENT));
     auto* alarm = dynamic_cast<CMailFtpPage*>(&set.Page(PAGE_ALARM));

@@ -283,8 +283,7 @@ void CSetAlarm::OnValueStored(int id) {
             SetCurrent(kRoute, mode);
         } else {
             SetCurrent(kEnable, 0);
-            // Limits left invalid, now hidden, must not hold the page (UpdateGrid
-            // drops the texts' invalid input itself).
+            // Limits left invalid, now hidden, must not hold the page.
             for (size_t i = 0; i < 4; ++i) {
                 Remark(kLimitIds[i]);
                 if (m_strLimitText[i].empty()) SetCurrent(kLimitIds[i], 0);
@@ -293,12 +292,12 @@ void CSetAlarm::OnValueStored(int id) {
         for (size_t i = 0; i < 4; ++i) m_nLimitSet[i] = m_nLimitCheck[i];
         const bool changed = !(*Current(kEnable) == *Baseline(kEnable)) || !(*Current(kRoute) == *Baseline(kRoute));
         Item(kMode)->m_nChangeMark = changed ? 1 : 0;
-        UpdateGrid();
+        ShowValuesAgain({kRecip1, kRecip2, kRecip3, kRecip4, kSubject, kComment});
         return;
     }
     if (id == kCh1On || id == kCh2On) {
         if (Int(id) == 0) ChannelOff(id == kCh1On ? 0 : 1);
-        UpdateGrid();
+        ShowValuesAgain({kRecip1, kRecip2, kRecip3, kRecip4, kSubject, kComment});
     }
 }
 

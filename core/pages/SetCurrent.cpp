@@ -153,8 +153,7 @@ void CSetCurrent::OnValueStored(int id) {
     case kOn:
     case kSendType:
     case kMailAttachOn:
-        // UpdateGrid also drops input left invalid, so no item it replaces or hides holds the page.
-        UpdateGrid();
+        ShowValuesAgain({kFtpDest, kMailAddr, kMailSubject});
         break;
     case kFtpFile:
     case kMailAttach:

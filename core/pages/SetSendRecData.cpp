@@ -161,8 +161,7 @@ void CSetSendRecData::OnValueStored(int id) {
     case kOn:
     case kSendType:
     case kTimeSetType:
-        // UpdateGrid also drops input left invalid, so no item it replaces or hides holds the page.
-        UpdateGrid();
+        ShowValuesAgain({kFtpDest, kMailAddr, kMailSubject});
         break;
     case kSendInterval:
     case kSendTime1: {

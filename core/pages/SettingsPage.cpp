@@ -88,14 +88,8 @@ int CSettingsPageModel::BuildGrid() {
 
 void CSettingsPageModel::UpdateGrid() {
     if (m_nLoaded == 0) return;
-    for (CPageItem& item : m_items) {
-        if (ShowsOwnEntry(item.m_nId)) continue;
-        if (const PageValue* v = Current(item.m_nId)) {
-            // An invalid entry gives way to the last valid value, and its mark with it.
-            if (item.m_nChangeMark == -1) item.m_nChangeMark = MarkAgainstBaseline(item.m_nId);
-            item.m_value = *v;
-        }
-    }
+    for (CPageItem& item : m_items)
+        if (const PageValue* v = Current(item.m_nId)) item.m_value = *v;
     UpdateItems();
     if (m_pView) m_pView->OnGridChanged();
 }

@@ -153,8 +153,7 @@ public:
     // Nothing unless loaded; new items in grid order with mark 0, then UpdateGrid. 0 when not loaded.
     int BuildGrid();
     // Nothing unless loaded; items show the current values and the items that
-    // depend on other settings are shown or hidden. An item that showed an
-    // invalid entry shows the last valid value, marked against its baseline.
+    // depend on other settings are shown or hidden.
     void UpdateGrid();
     // An edit of the item: validates the entry, stores it and sets the mark,
     // or marks the item invalid and posts the message. Returns the new mark.
@@ -219,8 +218,8 @@ protected:
     virtual void OnValueStored(int /*id*/) {}
     // Page checks beyond the items (-5, -6, -7, -8 with their text); 0 when complete.
     virtual int CheckPage(std::u16string& /*text*/) { return PAGE_STORED; }
-    // True where the page itself decides what the item shows and whether its
-    // entry is invalid (UpdateGrid leaves such items to UpdateItems).
+    // True where the page itself decides what the item shows (ClearModified
+    // leaves its entry to the page).
     virtual bool ShowsOwnEntry(int /*id*/) const { return false; }
     // 0 when the setting's current value is its baseline, else 1.
     int MarkAgainstBaseline(int id) const;
