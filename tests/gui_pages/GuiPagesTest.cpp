@@ -154,6 +154,15 @@ protected:
         SetUiPump({});
     }
     CSettingsSheet* BasicSheet(int transport) { return tree->Tab(transport)->FuncSheet()->Page(FUNC_BASE)->Sheet(); }
+    // The device read, then the alarm page of the USB side chosen; null when the read failed.
+    CMailFtpPageWnd* ReadAndShowAlarmPage(commtest::SimDevice& dev) {
+        ReadUsbDevice(dev);
+        if (HasFatalFailure()) return nullptr;
+        CSettingsSheet* basic = BasicSheet(kTransportUsb);
+        basic->SetSelection(PAGE_ALARM);
+        Pump();
+        return dynamic_cast<CMailFtpPageWnd*>(basic->PageWnd(PAGE_ALARM));
+    }
     // A mouse click where a user would make it.
     std::unique_ptr<wxUIActionSimulator> sim;
     void ClickAt(const wxPoint& screen) {
@@ -398,12 +407,7 @@ TEST_F(GuiPages, ALimitSwitchedOffStaysOffWhenTheModeOrItsChannelChanges) {
                                          {"WARP.LO1", "1000"},
                                          {"WARP.TO1", "ops@example.com"}})
             ASSERT_TRUE(dev.Dev().Set(key, value));
-        ReadUsbDevice(dev);
-        ASSERT_FALSE(HasFatalFailure());
-        CSettingsSheet* basic = BasicSheet(kTransportUsb);
-        basic->SetSelection(PAGE_ALARM);
-        Pump();
-        auto* page = dynamic_cast<CMailFtpPageWnd*>(basic->PageWnd(PAGE_ALARM));
+        CMailFtpPageWnd* page = ReadAndShowAlarmPage(dev);
         ASSERT_NE(page, nullptr);
         auto* hi = dynamic_cast<CBasePgpStr_Limit*>(page->PropertyOf(CSetAlarm::kCh1Hi));
         ASSERT_NE(hi, nullptr);
@@ -446,12 +450,7 @@ TEST_F(GuiPages, AlarmSentWithAnUntickedHintLimitLeavesNothingMarked) {
                                      {"WARP.LO1", "0"}})
         ASSERT_TRUE(dev.Dev().Set(key, value));
     dev.Dev().SetStatusOverride("STATE", {"1"});  // no restart after the send
-    ReadUsbDevice(dev);
-    ASSERT_FALSE(HasFatalFailure());
-    CSettingsSheet* basic = BasicSheet(kTransportUsb);
-    basic->SetSelection(PAGE_ALARM);
-    Pump();
-    auto* page = dynamic_cast<CMailFtpPageWnd*>(basic->PageWnd(PAGE_ALARM));
+    CMailFtpPageWnd* page = ReadAndShowAlarmPage(dev);
     ASSERT_NE(page, nullptr);
     PickAndChange(page, CSetAlarm::kMode, wxVariant(2L));
     PickAndChange(page, CSetAlarm::kCh1On, wxVariant(1L));
