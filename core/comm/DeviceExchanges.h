@@ -86,7 +86,7 @@ public:
     // the caller's buffer; the result of the exchange.
     virtual int Exchange(const DeviceTarget& target, int length, const unsigned char* request, unsigned char* reply,
                          int capacity, bool errorBoxes, int* replyLength = nullptr) = 0;
-    // WDTIM DTIME (kept in the working copy, even when refused): 1 when taken.
+    // WDTIM DTIME (kept in the working copy only when taken): 1 when taken.
     virtual int WriteClock(const DeviceTarget& target, std::u16string_view dtime) = 0;
     // RDTIM into the document, silent: 1 when read.
     virtual int ReadClock(const DeviceTarget& target) = 0;

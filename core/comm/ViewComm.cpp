@@ -445,8 +445,11 @@ int CQuboViewComm::SendRequest(const DeviceTarget& target, std::u16string_view c
 }
 
 int CQuboViewComm::WriteClock(const DeviceTarget& target, std::u16string_view dtime) {
-    m_doc.Pair(target.transport).edit.DTIM.DTIME = dtime;
-    return SendRequest(target, u"WDTIM", u"DTIME", dtime);
+    // A refused time is not the device's clock: the clock checks and the
+    // reserved start go on from the one read last.
+    const int r = SendRequest(target, u"WDTIM", u"DTIME", dtime);
+    if (r == 1) m_doc.Pair(target.transport).edit.DTIM.DTIME = dtime;
+    return r;
 }
 
 int CQuboViewComm::ReadClock(const DeviceTarget& target) {

@@ -105,21 +105,26 @@ int CSettingsPageModel::OnPropertyChanged(int id, const PageValue& entered) {
         if (m_pSite) m_pSite->PostShowMessage(msg);
         return item->m_nChangeMark;
     }
-    Setting& s = m_settings[id];
-    s.current = stored;
+    m_settings[id].current = stored;
     item->m_value = stored;
-    item->m_nChangeMark = s.current == s.baseline ? 0 : 1;
+    item->m_nChangeMark = MarkAgainstBaseline(id);
     OnValueStored(id);
     // The page may have re-marked the item, or rebuilt its items, while storing.
     const CPageItem* now = FindItem(id);
     return now ? now->m_nChangeMark : 0;
 }
 
+int CSettingsPageModel::MarkAgainstBaseline(int id) const {
+    auto it = m_settings.find(id);
+    return it == m_settings.end() || it->second.current == it->second.baseline ? 0 : 1;
+}
+
 void CSettingsPageModel::ClearModified() {
     for (CPageItem& item : m_items) {
-        if (item.m_nChangeMark == -1) continue;
-        auto it = m_settings.find(item.m_nId);
-        item.m_nChangeMark = it == m_settings.end() || it->second.current == it->second.baseline ? 0 : 1;
+        // An entry still invalid after the send was not sent: the item shows what was.
+        if (item.m_nChangeMark == -1 && !ShowsOwnEntry(item.m_nId))
+            if (const PageValue* v = Current(item.m_nId)) item.m_value = *v;
+        item.m_nChangeMark = MarkAgainstBaseline(item.m_nId);
     }
     if (m_pView) m_pView->OnGridChanged();
 }

@@ -162,9 +162,10 @@ public:
     // An edit of the item: validates the entry, stores it and sets the mark,
     // or marks the item invalid and posts the message. Returns the new mark.
     int OnPropertyChanged(int id, const PageValue& entered);
-    // Every mark against the baseline again: 0 where the value is the
-    // baseline, 1 where it is not; an invalid entry stays invalid. After a
-    // complete send (baselines committed first) every mark is 0.
+    // Every mark against the baseline again, invalid ones included: 0 where
+    // the value is the baseline, 1 where it is not. After a complete send
+    // (baselines committed first) every mark is 0; after a failed one the
+    // unsent changes stay marked.
     void ClearModified();
     bool IsUnchanged() const;
     // The page's bit when an item is marked (the e-mail/FTP pages add their group bits).
@@ -225,6 +226,11 @@ protected:
     virtual void OnValueStored(int /*id*/) {}
     // Page checks beyond the items (-5, -6, -7, -8 with their text); 0 when complete.
     virtual int CheckPage(std::u16string& /*text*/) { return PAGE_STORED; }
+    // True where the page itself decides what the item shows (ClearModified
+    // leaves its entry to the page).
+    virtual bool ShowsOwnEntry(int /*id*/) const { return false; }
+    // 0 when the setting's current value is its baseline, else 1.
+    int MarkAgainstBaseline(int id) const;
 
     void SetCurrent(int id, PageValue value);
     CPageItem& AddItem(int id, PageItemKind kind, uint32_t captionId, uint32_t descriptionId);
