@@ -499,22 +499,22 @@ protected:
         }
         const std::string log = (dir / "search.log").string();
         NvUdpSearch_LogSettings(log.c_str());
-        devsim::UdpDevice a;
-        a.serial = 0x00700010;
-        a.ip = "10.77.0.10";
-        a.name = "Lab";
-        a.description = "first floor";
-        a.interfaceName = "q1";
-        devsim::UdpDevice b = a;
-        b.serial = 0x0A2C0011;  // not of the family
-        b.ip = "10.77.0.11";
+        responder.AddDevice(Device(0x00700010, "10.77.0.10", "Lab", "first floor"));
+        devsim::UdpDevice b = Device(0x0A2C0011, "10.77.0.11", "Other", "");  // not of the family
         b.port = 8080;
-        b.name = "Other";
-        b.description = "";
-        responder.AddDevice(a);
         responder.AddDevice(b);
         std::string error;
         ASSERT_TRUE(responder.Start(&error)) << error;
+    }
+    // A device answering on the far side of the veth pair.
+    static devsim::UdpDevice Device(uint32_t serial, const char* ip, const char* name, const char* description) {
+        devsim::UdpDevice d;
+        d.serial = serial;
+        d.ip = ip;
+        d.name = name;
+        d.description = description;
+        d.interfaceName = "q1";
+        return d;
     }
     void TearDown() override {
         responder.Stop();
@@ -669,18 +669,8 @@ TEST_F(GuiLanSearch, ColumnsFitTheirTextsAndMoveByDraggingTheirHeadings) {
     // A device whose serial has eight digits.
     responder.Stop();
     devsim::UdpResponder wide;
-    devsim::UdpDevice a;
-    a.serial = 0x5074001F;
-    a.ip = "10.77.0.10";
-    a.name = "Wide";
-    a.description = "eight digits";
-    a.interfaceName = "q1";
-    devsim::UdpDevice b = a;
-    b.serial = 0x00700012;
-    b.ip = "10.77.0.11";
-    b.name = "Narrow";
-    wide.AddDevice(a);
-    wide.AddDevice(b);
+    wide.AddDevice(Device(0x5074001F, "10.77.0.10", "Wide", "eight digits"));
+    wide.AddDevice(Device(0x00700012, "10.77.0.11", "Narrow", "eight digits"));
     std::string error;
     ASSERT_TRUE(wide.Start(&error)) << error;
 
