@@ -64,6 +64,8 @@
 // Last: Xlib's macros must not meet the headers above.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
 
 #include "tests/support/X11Windows.h"
 
@@ -1394,6 +1396,67 @@ TEST_F(GuiShellTest, UsbMenuCommandsRunWhileTheSearchDialogSearches) {
         EXPECT_EQ(shownName(), wxString::FromUTF8(held.substr(3)));
         EXPECT_EQ(messages.size(), c.question ? 1u : 0u) << (messages.empty() ? wxString() : messages.front().first);
     }
+}
+
+// What the X server holds of a top-level window of this program: its place
+// among the root's children (bottom first; no window manager reparents
+// them here) and whether it carries an icon.
+Window XidOf(wxWindow* window) { return gdk_x11_window_get_xid(gtk_widget_get_window(window->GetHandle())); }
+Display* XDisplayOfProgram() { return gdk_x11_display_get_xdisplay(gdk_display_get_default()); }
+int StackPlace(wxWindow* window) {
+    Display* dpy = XDisplayOfProgram();
+    XSync(dpy, False);
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &count)) return -1;
+    int place = -1;
+    for (unsigned int i = 0; i < count; ++i)
+        if (children[i] == XidOf(window)) place = static_cast<int>(i);
+    if (children) XFree(children);
+    return place;
+}
+bool HasIconProperty(wxWindow* window) {
+    Display* dpy = XDisplayOfProgram();
+    XSync(dpy, False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    const int r = XGetWindowProperty(dpy, XidOf(window), XInternAtom(dpy, "_NET_WM_ICON", False), 0, 4, False,
+                                     AnyPropertyType, &type, &format, &items, &after, &data);
+    if (data) XFree(data);
+    return r == Success && items > 0;
+}
+
+// The search dialog belongs to the frame (transient for it, so it stays above
+// it and has no taskbar entry of its own), and the menu's search brings it to
+// the front even while it is open behind the frame. The frame has an icon.
+TEST_F(GuiShellTest, TheSearchDialogBelongsToTheFrameAndTheMenuSearchBringsItForward) {
+    ASSERT_TRUE(Start());
+    GtkWindow* frame = GTK_WINDOW(g_pMainFrame->GetHandle());
+    GList* icons = gtk_window_get_icon_list(frame);
+    EXPECT_NE(icons, nullptr);
+    g_list_free(icons);
+    EXPECT_TRUE(HasIconProperty(g_pMainFrame));
+
+    COpeSearch* search = g_pMainFrame->GetSearchDialog();
+    ASSERT_NE(search, nullptr);
+    EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(search->GetHandle())), frame);
+
+    wxCommandEvent find(wxEVT_MENU, ID_SEARCH_DEVICES);
+    g_pMainFrame->ProcessWindowEvent(find);
+    ASSERT_TRUE(PumpUntil([&] { return search->IsShownOnScreen(); }, 5s));
+    Pump(200ms);
+    EXPECT_GT(StackPlace(search), StackPlace(g_pMainFrame));
+
+    // The user brings the frame forward; the dialog, still open, lies behind it.
+    g_pMainFrame->Raise();
+    Pump(200ms);
+    ASSERT_LT(StackPlace(search), StackPlace(g_pMainFrame));
+    g_pMainFrame->ProcessWindowEvent(find);
+    Pump(200ms);
+    EXPECT_TRUE(search->IsShown());
+    EXPECT_GT(StackPlace(search), StackPlace(g_pMainFrame));
 }
 
 // The real application object; the tests start and end it themselves.
