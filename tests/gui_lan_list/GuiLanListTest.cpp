@@ -18,6 +18,7 @@
 #include <wx/menu.h>
 #include <wx/panel.h>
 #include <wx/timer.h>
+#include <wx/uiaction.h>
 #include <wx/sizer.h>
 
 #include <chrono>
