@@ -135,8 +135,14 @@ public:
     int CheckUsbConnection(int lock, const UsbCheckWait& wait);
     int CheckUsbConnection(int lock) { return CheckUsbConnection(lock, UsbCheckWait{}); }
     // True when a check that found `found` after `before` asks about a changed
-    // device: another one than before and than the one the pages hold.
+    // device: another one than before (none: than the device the loaded pages
+    // were read from) and than the one the pages hold.
     bool IsOtherUsbDevice(uint32_t before, uint32_t found) const;
+    // A device of the family arrived or was removed, or the shut-down gives up:
+    // a check that waits on several devices ends.
+    void EndSeveralDevicesWait();
+    // Asks 3094 when the USB pages hold unsent settings: true to go on.
+    bool MayDropUnsentUsb();
 
     // ---- page coordination ----
     int HasUnsentSettings(int transport) override;
@@ -158,8 +164,9 @@ public:
     void OnSendSettings();
     // The changed groups to the transport's current device, its restart and the address list.
     void SendBaseParam(int transport);
-    // Restarts the transport's current device once it is ready and waits until it is back.
-    void RestartAndWait(int transport) override;
+    // Restarts the transport's current device once it is ready and waits until
+    // it is back; false when the device refused the restart (its error was shown).
+    bool RestartAndWait(int transport) override;
     // The transport's current device into the address list (bDhcp: USB only, DHCP just turned on).
     void StoreAddressEntry(int transport, int bDhcp) override;
 
@@ -205,10 +212,11 @@ private:
     bool CheckPagesBeforeSend(int transport);
     void WriteExport();
 
-    // Holders of the running exchanges: per transport of the sheet lock and of
-    // the basic sheet, of the pages' buttons, and the status texts they set.
+    // Holders of the running exchanges: per transport of the sheet lock, of
+    // the basic sheet and of the pages' buttons, and the status texts they set.
     int m_nSheetLocks[2] = {0, 0};
     int m_nBasicSheetOff[2] = {0, 0};
-    int m_nPagesOff = 0;
+    int m_nPagesOff[2] = {0, 0};
+    int m_nDeviceChanges = 0;  // EndSeveralDevicesWait calls
     std::vector<std::u16string> m_statusTexts;
 };
