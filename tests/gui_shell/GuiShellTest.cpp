@@ -1388,15 +1388,15 @@ TEST_F(GuiShellTest, PageButtonsComeBackAfterEachExchangeDuringWhichAPageWasShow
         ASSERT_EQ(ActionButtons(tree), free);
         ASSERT_EQ(sim.Command(std::string("fault 50720071 ") + c.slow + " delay 1500 1").rfind("ok", 0), 0u);
         const size_t logBefore = ReadFileText(log).size();
-        // While it runs: the LAN tab, then another LAN page.
+        // While it runs: the LAN tab, then another page of its basic settings.
         int step = 0;
         Ticker user([&] {
             if (step == 0 && g_bCommIdle.load() == 0) {
                 tree->SetSelection(1);
                 step = 1;
             } else if (step == 1) {
-                CFuncSheet* lan = tree->Tab(kTransportLan)->FuncSheet();
-                lan->SetSelection(lan->GetSelection() == FUNC_TIME ? FUNC_REC : FUNC_TIME);
+                CSettingsSheet* lan = tree->Tab(kTransportLan)->FuncSheet()->Page(FUNC_BASE)->Sheet();
+                lan->SetSelection(lan->GetSelection() == 1 ? 2 : 1);
                 step = 2;
             }
         });
