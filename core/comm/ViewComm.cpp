@@ -88,12 +88,8 @@ int SideOf(int transport) { return transport == kTransportLan ? 1 : 0; }
 void CQuboViewComm::BeginExchange(const ExchangeOptions& o) {
     if (o.lockTransport >= 0 && m_nSheetLocks[SideOf(o.lockTransport)]++ == 0)
         m_host.LockSettingsSheets(o.lockTransport, true);
-    if (o.pages != ExchangeOptions::Pages::Kept) {
-        const bool both = o.pages == ExchangeOptions::Pages::BothSides;
-        const bool usbFirst = m_nPagesOff[0]++ == 0;
-        const bool lanFirst = both && m_nPagesOff[1]++ == 0;
-        if (usbFirst || lanFirst) m_host.EnablePages(false, both);
-    }
+    if (o.pages != ExchangeOptions::Pages::Kept && m_nPagesOff++ == 0)
+        m_host.EnablePages(false, o.pages == ExchangeOptions::Pages::BothSides);
     if (o.basicSheet >= 0 && m_nBasicSheetOff[SideOf(o.basicSheet)]++ == 0)
         m_host.EnableBasicSheet(o.basicSheet, false);
     if (!o.status.empty()) {
@@ -104,13 +100,10 @@ void CQuboViewComm::BeginExchange(const ExchangeOptions& o) {
 
 void CQuboViewComm::EndExchange(const ExchangeOptions& o) {
     const bool pagesHeld = o.pages != ExchangeOptions::Pages::Kept;
-    if (pagesHeld) {
-        if (m_nPagesOff[0] > 0) --m_nPagesOff[0];
-        if (o.pages == ExchangeOptions::Pages::BothSides && m_nPagesOff[1] > 0) --m_nPagesOff[1];
-    }
+    if (pagesHeld && m_nPagesOff > 0) --m_nPagesOff;
     // The buttons follow what still holds: a page shown meanwhile turned both
     // sides off, whoever held them, so once nothing runs both come back.
-    if ((o.busy || pagesHeld) && m_nPagesOff[0] == 0 && m_nPagesOff[1] == 0) {
+    if ((o.busy || pagesHeld) && m_nPagesOff == 0) {
         if (g_bCommIdle.load() == 1)
             m_host.EnablePages(true, true);
         else if (pagesHeld)  // an outer holder keeps the pages as they were

@@ -212,11 +212,11 @@ private:
     bool CheckPagesBeforeSend(int transport);
     void WriteExport();
 
-    // Holders of the running exchanges: per transport of the sheet lock, of
-    // the basic sheet and of the pages' buttons, and the status texts they set.
+    // Holders of the running exchanges: per transport of the sheet lock and of
+    // the basic sheet, of the pages' buttons, and the status texts they set.
     int m_nSheetLocks[2] = {0, 0};
     int m_nBasicSheetOff[2] = {0, 0};
-    int m_nPagesOff[2] = {0, 0};
+    int m_nPagesOff = 0;
     int m_nDeviceChanges = 0;  // EndSeveralDevicesWait calls
     std::vector<std::u16string> m_statusTexts;
 };

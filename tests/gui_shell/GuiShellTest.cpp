@@ -230,6 +230,19 @@ protected:
     }
 };
 
+// The address list holds the simulator's first LAN device, with this password,
+// before the program starts; its port.
+int SaveOneLanDevice(const Simulator& sim, std::u16string_view password) {
+    if (sim.LanEndpoints().empty()) return 0;
+    const std::string endpoint = sim.LanEndpoints().front();
+    AddressListEntry entry;
+    entry.SetAddress(u"127.0.0.1");
+    entry.nPort = std::stoi(endpoint.substr(endpoint.rfind(':') + 1));
+    entry.SetPasswd(std::u16string(password));
+    fs::create_directories(GetAddressListFile().parent_path());
+    return SaveAddressList({entry}) == 1 ? entry.nPort : 0;
+}
+
 using MenuStates = std::vector<std::pair<int, bool>>;
 
 // The enabled state of the menu commands after the frame's update rules ran.
@@ -768,12 +781,7 @@ TEST_F(GuiShellTest, TheLanListsOfTheApplicationReadTheListedDeviceThroughTheVie
     const int port = std::stoi(endpoint.substr(endpoint.rfind(':') + 1));
 
     // The address list in the data folder holds the one device, before the program starts.
-    AddressListEntry entry;
-    entry.SetAddress(u"127.0.0.1");
-    entry.nPort = port;
-    entry.SetPasswd(u"secret");
-    fs::create_directories(GetAddressListFile().parent_path());
-    ASSERT_EQ(SaveAddressList({entry}), 1);
+    ASSERT_EQ(SaveOneLanDevice(sim, u"secret"), port);
     ASSERT_TRUE(fs::exists(GetAddressListFile()));
     EXPECT_EQ(GetAddressListFile().string().rfind(home.string(), 0), 0u) << GetAddressListFile();
 
@@ -861,13 +869,8 @@ TEST_F(GuiShellTest, ReopeningTheLanDeviceReadLastAsksNoPassword) {
     Simulator sim({"--lan", "B1:50720044@0:pass", "--log", requestLog.string()}, ports);
     ASSERT_TRUE(sim.Ready());
     ASSERT_EQ(sim.LanEndpoints().size(), 1u);
-    const std::string endpoint = sim.LanEndpoints().front();
-    AddressListEntry entry;
-    entry.SetAddress(u"127.0.0.1");
-    entry.nPort = std::stoi(endpoint.substr(endpoint.rfind(':') + 1));
-    entry.SetPasswd(u"pass");
-    fs::create_directories(GetAddressListFile().parent_path());
-    ASSERT_EQ(SaveAddressList({entry}), 1);
+    const int port = SaveOneLanDevice(sim, u"pass");
+    ASSERT_NE(port, 0);
 
     ASSERT_TRUE(Start());
     ASSERT_EQ(wxConfigBase::Get()->ReadLong("/Settings/PasswdOpt", -1), 1);
@@ -917,7 +920,7 @@ TEST_F(GuiShellTest, ReopeningTheLanDeviceReadLastAsksNoPassword) {
     open();
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(reads(), 2);
-    EXPECT_EQ(g_pView->Logic().Target(kTransportLan).port, entry.nPort);
+    EXPECT_EQ(g_pView->Logic().Target(kTransportLan).port, port);
     EXPECT_TRUE(messages.empty()) << messages.front().first;
 }
 
@@ -1525,13 +1528,7 @@ TEST_F(GuiShellTest, ARefusedRestartAfterASendEndsWithItsError) {
                   ports);
     ASSERT_TRUE(sim.Ready());
     ASSERT_EQ(sim.LanEndpoints().size(), 1u);
-    const std::string endpoint = sim.LanEndpoints().front();
-    AddressListEntry entry;
-    entry.SetAddress(u"127.0.0.1");
-    entry.nPort = std::stoi(endpoint.substr(endpoint.rfind(':') + 1));
-    entry.SetPasswd(u"secret");
-    fs::create_directories(GetAddressListFile().parent_path());
-    ASSERT_EQ(SaveAddressList({entry}), 1);
+    ASSERT_NE(SaveOneLanDevice(sim, u"secret"), 0);
     ASSERT_TRUE(Start());
     ASSERT_TRUE(PumpUntil([&] { return fs::exists(ExportFile()) && ExportHasSerial("50720061"); }, 20s));
     ASSERT_TRUE(PumpUntil([] { return g_bCommIdle.load() == 1; }, 5s));
