@@ -576,6 +576,24 @@ HeldView SeeHeld(CSheetSettings* tree) {
     return v;
 }
 
+// Both tabs and every function page of each shown once, so each has its sheet
+// and buttons; the LAN side's searches are over; the USB basic page is on view.
+void ShowEveryFunctionPage(CSheetSettings* tree) {
+    tree->SetSelection(1);
+    ASSERT_TRUE(PumpUntil([] { return g_pView->Logic().m_nTransport == kTransportLan; }, 2s));
+    ASSERT_EQ(g_pView->LanPages().size(), static_cast<size_t>(FUNC_COUNT));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return g_bSearching.load() == 0 && g_pView->LanPages()[FUNC_BASE]->SearchBox() == nullptr; }, 15s));
+    for (int transport : {kTransportLan, kTransportUsb}) {
+        tree->SetSelection(transport == kTransportLan ? 1 : 0);
+        for (int func : {FUNC_TIME, FUNC_REC, FUNC_TEST, FUNC_BASE}) {
+            tree->Tab(transport)->FuncSheet()->SetSelection(static_cast<size_t>(func));
+            Pump(100ms);
+        }
+    }
+    ASSERT_TRUE(PumpUntil([] { return g_bCommIdle.load() == 1; }, 5s));
+}
+
 struct NestedScopeCase {
     const char* what;
     ExchangeOptions outer;
@@ -608,20 +626,7 @@ TEST_F(GuiShellTest, AnInnerExchangeScopeLeavesWhatItHoldsToTheOutermost) {
     ASSERT_TRUE(PumpUntil([] { return g_bCommIdle.load() == 1; }, 5s));
     CSheetSettings* tree = g_pView->GetTree();
     ASSERT_NE(tree, nullptr);
-    // Both tabs and every function page of each shown once, so each has its sheet and buttons.
-    tree->SetSelection(1);
-    ASSERT_TRUE(PumpUntil([] { return g_pView->Logic().m_nTransport == kTransportLan; }, 2s));
-    ASSERT_EQ(g_pView->LanPages().size(), static_cast<size_t>(FUNC_COUNT));
-    ASSERT_TRUE(PumpUntil(
-        [&] { return g_bSearching.load() == 0 && g_pView->LanPages()[FUNC_BASE]->SearchBox() == nullptr; }, 15s));
-    for (int transport : {kTransportLan, kTransportUsb}) {
-        tree->SetSelection(transport == kTransportLan ? 1 : 0);
-        for (int func : {FUNC_TIME, FUNC_REC, FUNC_TEST, FUNC_BASE}) {
-            tree->Tab(transport)->FuncSheet()->SetSelection(static_cast<size_t>(func));
-            Pump(100ms);
-        }
-    }
-    ASSERT_TRUE(PumpUntil([] { return g_bCommIdle.load() == 1; }, 5s));
+    ASSERT_NO_FATAL_FAILURE(ShowEveryFunctionPage(tree));
     IDeviceExchanges* exchanges = static_cast<IPageSite&>(g_pView->Site()).ViewComm();
     ASSERT_NE(exchanges, nullptr);
     const HeldView free = SeeHeld(tree);
@@ -1342,17 +1347,7 @@ TEST_F(GuiShellTest, PageButtonsComeBackAfterEachExchangeDuringWhichAPageWasShow
     ASSERT_TRUE(PumpUntil([&] { return fs::exists(ExportFile()) && ExportHasSerial("50720071"); }, 20s));
     ASSERT_TRUE(PumpUntil([] { return g_bCommIdle.load() == 1; }, 5s));
     CSheetSettings* tree = g_pView->GetTree();
-    tree->SetSelection(1);
-    ASSERT_TRUE(PumpUntil([] { return g_pView->Logic().m_nTransport == kTransportLan; }, 2s));
-    ASSERT_TRUE(PumpUntil(
-        [&] { return g_bSearching.load() == 0 && g_pView->LanPages()[FUNC_BASE]->SearchBox() == nullptr; }, 15s));
-    for (int transport : {kTransportLan, kTransportUsb}) {
-        tree->SetSelection(transport == kTransportLan ? 1 : 0);
-        for (int func : {FUNC_TIME, FUNC_REC, FUNC_TEST, FUNC_BASE}) {
-            tree->Tab(transport)->FuncSheet()->SetSelection(static_cast<size_t>(func));
-            Pump(100ms);
-        }
-    }
+    ASSERT_NO_FATAL_FAILURE(ShowEveryFunctionPage(tree));
     const std::vector<bool> free = ActionButtons(tree);
     ASSERT_EQ(free, std::vector<bool>(8, true));
 
