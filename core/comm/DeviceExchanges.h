@@ -94,7 +94,8 @@ public:
     // One group sent and read back (the clock page's WDTIM and WNSRV): 1 sent,
     // 0 unchanged, or the error code (shown).
     virtual int SendDocData(const DeviceTarget& target, std::u16string_view wcmd) = 0;
-    virtual void RestartAndWait(int transport) = 0;
+    // False when the device refused the restart (its error was shown): no wait.
+    virtual bool RestartAndWait(int transport) = 0;
     virtual void StoreAddressEntry(int transport, int bDhcp) = 0;
 
     // Used by ExchangeScope: the sheets, pages and status text that the options name.
