@@ -387,7 +387,7 @@ TEST_F(InstallTest, ThePackageHoldsTheProductWithItsDesktopEntriesAndUdevRule) {
     EXPECT_FALSE(fonts.empty()) << "no Japanese font in Recommends: " << recommends;
 
     const fs::path usr = UnpackPackage(deb);
-    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(fs::is_directory(usr)) << usr;
 
     // The archive section agrees with the licence of the package's own files:
     // one that is not free (DFSG) belongs to non-free.
@@ -468,14 +468,19 @@ TEST_F(InstallTest, ThePackagePassesLintian) {
     if (kHardened) {
         const std::string commands = ReadFile(kBuild / "compile_commands.json");
         int compiled = 0;
+        std::vector<std::string> unhardenedCommands;
         for (size_t at = commands.find("\"command\": \""); at != std::string::npos;
              at = commands.find("\"command\": \"", at + 1)) {
             const std::string command = commands.substr(at, commands.find('\n', at) - at);
             ++compiled;
-            for (const char* flag : {"-D_FORTIFY_SOURCE=", "-fstack-protector-strong"})
-                EXPECT_NE(command.find(flag), std::string::npos) << flag << " missing: " << command;
+            if (command.find("-D_FORTIFY_SOURCE=") == std::string::npos ||
+                command.find("-fstack-protector-strong") == std::string::npos)
+                unhardenedCommands.push_back(command);
         }
         EXPECT_GT(compiled, 100);
+        EXPECT_TRUE(unhardenedCommands.empty()) << unhardenedCommands.size() << " of " << compiled
+                                                << " compiled without the hardening flags, as "
+                                                << (unhardenedCommands.empty() ? "" : unhardenedCommands.front());
     }
     std::printf("lintian took %llds\n", static_cast<long long>(seconds));
 }
@@ -505,9 +510,12 @@ TEST_F(InstallTest, TwoPackagesOfTheSameCommitAreTheSameBytes) {
         ASSERT_EQ(RunProgram({"dpkg-deb", part, first.string()}, tar).status, 0) << part;
         const Ran members = RunProgram({"tar", "-tv", "--full-time", "--utc", "-f", tar.string()}, work / "tar.log");
         ASSERT_EQ(members.status, 0) << members.output;
+        std::vector<std::string> otherwise;
         std::istringstream lines(members.output);
         for (std::string line; std::getline(lines, line);)
-            EXPECT_NE(line.find(" " + stamp + " "), std::string::npos) << line << "\nexpected " << stamp;
+            if (line.find(" " + stamp + " ") == std::string::npos) otherwise.push_back(line);
+        EXPECT_TRUE(otherwise.empty()) << part << ": members not dated " << stamp << ": "
+                                       << ::testing::PrintToString(otherwise);
     }
     // The changelog's top entry carries the same date.
     const fs::path usr = UnpackPackage(first);
