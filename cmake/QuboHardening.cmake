@@ -25,6 +25,8 @@ if(QUBO_DPKG_BUILDFLAGS)
     separate_arguments(_flags_${kind} UNIX_COMMAND "${_out}")
   endforeach()
   message(STATUS "Hardening flags from dpkg-buildflags")
+else()
+  message(STATUS "Hardening flags of cmake/QuboHardening.cmake (no dpkg-buildflags)")
 endif()
 
 foreach(flag IN LISTS _flags_CPPFLAGS)
