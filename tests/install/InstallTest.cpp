@@ -541,6 +541,46 @@ TEST_F(InstallTest, TheChangelogIsDatedFromSourceDateEpoch) {
     EXPECT_NE(changelog.output.find(">  Tue, 14 Nov 2023 22:13:20 +0000\n"), std::string::npos) << changelog.output;
 }
 
+// The date the package carries: SOURCE_DATE_EPOCH when given, else the last
+// commit's, else (no git, or a tree outside git) a fixed one.
+TEST_F(InstallTest, TheSourceDateIsTheGivenOneElseTheLastCommitsElseAFixedOne) {
+    const Ran git = RunProgram({"git", "-C", kSource.string(), "log", "-1", "--format=%ct"}, work / "git.log");
+    ASSERT_EQ(git.status, 0) << git.output;
+    const std::string lastCommit = git.output.substr(0, git.output.find('\n'));
+    const fs::path script = work / "date.cmake";
+    std::ofstream(script) << "include(\"" << (kSource / "cmake/QuboSourceDate.cmake").string() << "\")\n"
+                          << "qubo_use_source_date_epoch()\n"
+                          << "message(\"epoch=$ENV{SOURCE_DATE_EPOCH}\")\n";
+    struct Case {
+        std::string given;  // "" for none
+        fs::path tree;
+        std::string gitProgram;
+        std::string expected;  // "" for a refusal
+    };
+    const std::vector<Case> cases = {
+        {"1700000000", kSource, "git", "1700000000"},
+        {"", kSource, "git", lastCommit},
+        {"", work, "git", "1797508800"},
+        {"", kSource, "", "1797508800"},
+        {"yesterday", kSource, "git", ""},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"env", "-u", "SOURCE_DATE_EPOCH"};
+        if (!c.given.empty()) args.push_back("SOURCE_DATE_EPOCH=" + c.given);
+        for (const std::string& a : {std::string(QUBO_CMAKE), "-DQUBO_SOURCE_DIR=" + c.tree.string(),
+                                     "-DQUBO_GIT=" + c.gitProgram, std::string("-P"), script.string()})
+            args.push_back(a);
+        const Ran ran = RunProgram(args, work / "date.log");
+        const std::string what = "given \"" + c.given + "\", tree " + c.tree.string() + ", git \"" + c.gitProgram + "\"";
+        if (c.expected.empty()) {
+            EXPECT_NE(ran.status, 0) << what << "\n" << ran.output;
+        } else {
+            EXPECT_EQ(ran.status, 0) << what << "\n" << ran.output;
+            EXPECT_NE(ran.output.find("epoch=" + c.expected + "\n"), std::string::npos) << what << "\n" << ran.output;
+        }
+    }
+}
+
 TEST_F(InstallTest, TheUtilityRunsFromTheUnpackedPackage) {
     const fs::path deb = BuildPackage();
     ASSERT_FALSE(deb.empty());
