@@ -31,9 +31,17 @@ foreach(target Qubo_ZodozozUvo NvLauncher NvVexaComm NvUdpSearch)
       LIBRARY DESTINATION ${QUBO_PROGRAM_DIR} COMPONENT qubo)
   endif()
 endforeach()
-# The utility finds the libraries in their build folders until it is installed.
+# The utility finds the libraries in their build folders until it is installed,
+# by paths relative to itself: a path naming the build folder would stay in the
+# file's string table, so builds in two folders would install different bytes.
 if(TARGET Qubo_ZodozozUvo AND _qubo_lib_dirs)
-  list(JOIN _qubo_lib_dirs ":" _qubo_build_rpath)
+  get_target_property(_app_dir Qubo_ZodozozUvo BINARY_DIR)
+  set(_qubo_build_rpath "")
+  foreach(dir IN LISTS _qubo_lib_dirs)
+    file(RELATIVE_PATH _rel "${_app_dir}" "${dir}")
+    list(APPEND _qubo_build_rpath "$ORIGIN/${_rel}")
+  endforeach()
+  list(JOIN _qubo_build_rpath ":" _qubo_build_rpath)
   set_target_properties(Qubo_ZodozozUvo PROPERTIES INSTALL_RPATH "${_qubo_build_rpath}")
   install(CODE "
     file(RPATH_CHANGE FILE \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${QUBO_PROGRAM_DIR}/Qubo_ZodozozUvo\"

@@ -306,7 +306,8 @@ TEST_F(InstallTest, ThePrefixHoldsTheProgramsBesideTheirLibrariesAndTheUtilityRu
 }
 
 // An empty entry in a search path stands for the current directory: no file
-// of the build or of the installation may name one.
+// of the build or of the installation may name one. Nor may a built file name
+// the build folder.
 TEST_F(InstallTest, NoProgramOrLibrarySearchesTheCurrentDirectoryForLibraries) {
     const fs::path prefix = InstallIntoPrefix();
     ASSERT_FALSE(HasFailure());
@@ -323,6 +324,10 @@ TEST_F(InstallTest, NoProgramOrLibrarySearchesTheCurrentDirectoryForLibraries) {
             std::stringstream in(*path + ":");
             for (std::string e; std::getline(in, e, ':');) entries.push_back(e);
             EXPECT_EQ(std::count(entries.begin(), entries.end(), std::string()), 0) << built << ": [" << *path << "]";
+            // Relative to the file: a path naming the build folder would stay in
+            // its string table, and builds in two folders would differ when installed.
+            for (const auto& e : entries)
+                EXPECT_EQ(e.rfind("$ORIGIN", 0), 0u) << built << ": [" << *path << "]";
         }
         // Installed, each looks in its own folder and nowhere else.
         EXPECT_EQ(SearchPathOf(installed, work / "readelf.log").value_or("(none)"), "$ORIGIN") << installed;
