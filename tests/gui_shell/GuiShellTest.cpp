@@ -222,6 +222,29 @@ protected:
         std::ofstream(f) << text;
         return f;
     }
+    // Before the start: the address list in the data folder holds the
+    // simulator's one LAN device with the password; its port.
+    void ListTheLanDevice(const Simulator& sim, std::u16string_view password, int& port) {
+        ASSERT_EQ(sim.LanEndpoints().size(), 1u);
+        const std::string endpoint = sim.LanEndpoints().front();
+        AddressListEntry entry;
+        entry.SetAddress(u"127.0.0.1");
+        entry.nPort = port = std::stoi(endpoint.substr(endpoint.rfind(':') + 1));
+        entry.SetPasswd(password);
+        fs::create_directories(GetAddressListFile().parent_path());
+        ASSERT_EQ(SaveAddressList({entry}), 1);
+    }
+    // Once started: the LAN tab shown as the user picks it and its first
+    // searches over; its four pages.
+    void ShowLanSide(std::vector<CBaseNetBase*>& pages) {
+        ASSERT_TRUE(PumpUntil([] { return g_pView->Logic().m_nViewState == VIEW_VISIBLE; }, 5s));
+        g_pView->GetTree()->SetSelection(1);
+        ASSERT_TRUE(PumpUntil([] { return g_pView->Logic().m_nTransport == kTransportLan; }, 2s));
+        pages = g_pView->LanPages();
+        ASSERT_EQ(pages.size(), static_cast<size_t>(FUNC_COUNT));
+        ASSERT_TRUE(
+            PumpUntil([&] { return g_bSearching.load() == 0 && pages[FUNC_BASE]->SearchBox() == nullptr; }, 15s));
+    }
     int CountMessages(uint32_t id) const {
         return static_cast<int>(std::count_if(messages.begin(), messages.end(),
                                               [&](const auto& m) { return m.first == Res(id); }));
@@ -253,6 +276,25 @@ public:
 private:
     std::function<void()> m_step;
     wxTimer m_timer;
+};
+
+// The real password dialog, answered with the password from the event loop
+// while it is up; the window that asked, each time.
+class PasswordAnswers {
+public:
+    explicit PasswordAnswers(const wxString& password)
+        : m_ticker([this, password] {
+              for (wxWindow* w : wxTopLevelWindows)
+                  if (auto* d = dynamic_cast<CPasswdDlg*>(w); d && d->IsModal() && d->IsShownOnScreen()) {
+                      askedFor.push_back(d->GetParent());
+                      d->GetPasswdEdit()->ChangeValue(password);
+                      d->OnOK();
+                  }
+          }) {}
+    std::vector<wxWindow*> askedFor;
+
+private:
+    Ticker m_ticker;
 };
 
 void SaveScreenshot(wxWindow* window, const fs::path& file) { qubotest::SaveScreenPng(window->GetScreenRect(), file.string()); }
@@ -858,35 +900,17 @@ TEST_F(GuiShellTest, ReopeningTheLanDeviceReadLastAsksNoPassword) {
     const fs::path requestLog = root / "requests.log";
     Simulator sim({"--lan", "B1:50720044@0:pass", "--log", requestLog.string()}, ports);
     ASSERT_TRUE(sim.Ready());
-    ASSERT_EQ(sim.LanEndpoints().size(), 1u);
-    const std::string endpoint = sim.LanEndpoints().front();
-    AddressListEntry entry;
-    entry.SetAddress(u"127.0.0.1");
-    entry.nPort = std::stoi(endpoint.substr(endpoint.rfind(':') + 1));
-    entry.SetPasswd(u"pass");
-    fs::create_directories(GetAddressListFile().parent_path());
-    ASSERT_EQ(SaveAddressList({entry}), 1);
+    int port = 0;
+    ASSERT_NO_FATAL_FAILURE(ListTheLanDevice(sim, u"pass", port));
 
     ASSERT_TRUE(Start());
     ASSERT_EQ(wxConfigBase::Get()->ReadLong("/Settings/PasswdOpt", -1), 1);
-    ASSERT_TRUE(PumpUntil([] { return g_pView->Logic().m_nViewState == VIEW_VISIBLE; }, 5s));
-    g_pView->GetTree()->SetSelection(1);
-    ASSERT_TRUE(PumpUntil([] { return g_pView->Logic().m_nTransport == kTransportLan; }, 2s));
-    const std::vector<CBaseNetBase*> pages = g_pView->LanPages();
-    ASSERT_EQ(pages.size(), static_cast<size_t>(FUNC_COUNT));
+    std::vector<CBaseNetBase*> pages;
+    ASSERT_NO_FATAL_FAILURE(ShowLanSide(pages));
     CBaseNetBase* page = pages[FUNC_BASE];
-    ASSERT_TRUE(PumpUntil([&] { return g_bSearching.load() == 0 && page->SearchBox() == nullptr; }, 15s));
 
-    // The real password dialog, answered from the event loop while it is up.
-    int dialogs = 0;
-    Ticker answer([&] {
-        for (wxWindow* w : wxTopLevelWindows)
-            if (auto* d = dynamic_cast<CPasswdDlg*>(w); d && d->IsModal() && d->IsShownOnScreen()) {
-                ++dialogs;
-                d->GetPasswdEdit()->ChangeValue("pass");
-                d->OnOK();
-            }
-    });
+    PasswordAnswers answer("pass");
+    auto dialogs = [&] { return answer.askedFor.size(); };
     auto reads = [&] {
         std::ifstream in(requestLog);
         const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -907,15 +931,15 @@ TEST_F(GuiShellTest, ReopeningTheLanDeviceReadLastAsksNoPassword) {
     };
 
     open();
-    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(dialogs(), 1u);
     EXPECT_EQ(reads(), 1);
     EXPECT_EQ(g_pView->Logic().Target(kTransportLan).address, u"127.0.0.1");
     EXPECT_EQ(page->List()->GetItemText(0, 1), "50720044");
 
     open();
-    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(dialogs(), 1u);
     EXPECT_EQ(reads(), 2);
-    EXPECT_EQ(g_pView->Logic().Target(kTransportLan).port, entry.nPort);
+    EXPECT_EQ(g_pView->Logic().Target(kTransportLan).port, port);
     EXPECT_TRUE(messages.empty()) << messages.front().first;
 }
 
@@ -949,14 +973,8 @@ public:
 TEST_F(GuiShellTest, TheLogsProgressBoxIsOwnedByItsLogWindowOpenedFromTheMenuOrTheLanList) {
     Simulator sim({"--usb", "B1:50720045", "--lan", "B1:50720046@0:pass"}, ports);
     ASSERT_TRUE(sim.Ready());
-    ASSERT_EQ(sim.LanEndpoints().size(), 1u);
-    const std::string endpoint = sim.LanEndpoints().front();
-    AddressListEntry entry;
-    entry.SetAddress(u"127.0.0.1");
-    entry.nPort = std::stoi(endpoint.substr(endpoint.rfind(':') + 1));
-    entry.SetPasswd(u"pass");
-    fs::create_directories(GetAddressListFile().parent_path());
-    ASSERT_EQ(SaveAddressList({entry}), 1);
+    int port = 0;
+    ASSERT_NO_FATAL_FAILURE(ListTheLanDevice(sim, u"pass", port));
 
     ASSERT_TRUE(Start());
     // The read of the USB device at the start is over.
@@ -965,13 +983,7 @@ TEST_F(GuiShellTest, TheLogsProgressBoxIsOwnedByItsLogWindowOpenedFromTheMenuOrT
     GtkWindow* const mainWindow = GTK_WINDOW(g_pMainFrame->GetHandle());
     LogBoxOwners owners;
     // The LAN log asks for the device's password first.
-    Ticker answer([&] {
-        for (wxWindow* w : wxTopLevelWindows)
-            if (auto* d = dynamic_cast<CPasswdDlg*>(w); d && d->IsModal() && d->IsShownOnScreen()) {
-                d->GetPasswdEdit()->ChangeValue("pass");
-                d->OnOK();
-            }
-    });
+    PasswordAnswers answer("pass");
     // Runs the command and waits for the log window it opens to end its read.
     auto readLog = [&](wxWindow* target, int command, std::function<CLogDsp*()> window) {
         owners.seen.clear();
@@ -993,11 +1005,8 @@ TEST_F(GuiShellTest, TheLogsProgressBoxIsOwnedByItsLogWindowOpenedFromTheMenuOrT
         readLog(g_pMainFrame, ID_GET_LOG, [] { return g_pView->GetLogWindow(); });
     }
 
-    g_pView->GetTree()->SetSelection(1);
-    ASSERT_TRUE(PumpUntil([] { return g_pView->Logic().m_nTransport == kTransportLan; }, 2s));
-    const std::vector<CBaseNetBase*> pages = g_pView->LanPages();
-    ASSERT_EQ(pages.size(), static_cast<size_t>(FUNC_COUNT));
-    ASSERT_TRUE(PumpUntil([&] { return g_bSearching.load() == 0 && pages[FUNC_BASE]->SearchBox() == nullptr; }, 15s));
+    std::vector<CBaseNetBase*> pages;
+    ASSERT_NO_FATAL_FAILURE(ShowLanSide(pages));
     ASSERT_GT(pages[FUNC_BASE]->List()->GetItemCount(), 0);
     pages[FUNC_BASE]->List()->SelectRow(0);
     {
@@ -1018,34 +1027,18 @@ TEST_F(GuiShellTest, ALanLogWindowReplacedBeforeItsReadNeverReads) {
     const fs::path requestLog = root / "requests.log";
     Simulator sim({"--lan", "B1:50720047@0:pass", "--log", requestLog.string()}, ports);
     ASSERT_TRUE(sim.Ready());
-    ASSERT_EQ(sim.LanEndpoints().size(), 1u);
-    const std::string endpoint = sim.LanEndpoints().front();
-    AddressListEntry entry;
-    entry.SetAddress(u"127.0.0.1");
-    entry.nPort = std::stoi(endpoint.substr(endpoint.rfind(':') + 1));
-    fs::create_directories(GetAddressListFile().parent_path());
-    ASSERT_EQ(SaveAddressList({entry}), 1);
+    int port = 0;
+    ASSERT_NO_FATAL_FAILURE(ListTheLanDevice(sim, u"", port));
 
     ASSERT_TRUE(Start());
-    ASSERT_TRUE(PumpUntil([] { return g_pView->Logic().m_nViewState == VIEW_VISIBLE; }, 5s));
-    g_pView->GetTree()->SetSelection(1);
-    ASSERT_TRUE(PumpUntil([] { return g_pView->Logic().m_nTransport == kTransportLan; }, 2s));
-    const std::vector<CBaseNetBase*> pages = g_pView->LanPages();
-    ASSERT_EQ(pages.size(), static_cast<size_t>(FUNC_COUNT));
+    std::vector<CBaseNetBase*> pages;
+    ASSERT_NO_FATAL_FAILURE(ShowLanSide(pages));
     CBaseNetBase* page = pages[FUNC_BASE];
-    ASSERT_TRUE(PumpUntil([&] { return g_bSearching.load() == 0 && page->SearchBox() == nullptr; }, 15s));
     ASSERT_GT(page->List()->GetItemCount(), 0);
     page->List()->SelectRow(0);
 
-    std::vector<wxWindow*> askedFor;
-    Ticker answer([&] {
-        for (wxWindow* w : wxTopLevelWindows)
-            if (auto* d = dynamic_cast<CPasswdDlg*>(w); d && d->IsModal() && d->IsShownOnScreen()) {
-                askedFor.push_back(d->GetParent());
-                d->GetPasswdEdit()->ChangeValue("pass");
-                d->OnOK();
-            }
-    });
+    PasswordAnswers answer("pass");
+    const std::vector<wxWindow*>& askedFor = answer.askedFor;
     wxCommandEvent getLog(wxEVT_MENU, MenuCommandId(ID_NETLIST_GETLOG));
     page->GetEventHandler()->ProcessEvent(getLog);
     CLogDsp* first = page->LogWindow();
