@@ -290,10 +290,12 @@ wxString CLogDsp::AskExportPath(const wxString& previous) {
 
 CLogDsp* OpenLogWindow(wxWindow* parent, wxWindow* viewWindow, CLogDsp*& current, ILogViewLink* view, int transport,
                        std::u16string_view address, int32_t port, std::u16string_view password) {
-    if (current) {
-        current->Destroy();
-        current = nullptr;
-    }
+    // The previous window goes at once, with its read timer: a deferred
+    // destroy would let a read that is due start in a window about to go.
+    // The owners open a window only while no exchange runs, so none of its
+    // waits is on the stack.
+    delete current;
+    current = nullptr;
     auto* wnd = new CLogDsp(view, transport, address, port, password);
     if (!wnd->Create(parent, viewWindow)) {
         delete wnd;

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <wx/app.h>
 #include <wx/config.h>
 #include <wx/dcclient.h>
@@ -227,6 +228,17 @@ protected:
         std::ofstream(f) << text;
         return f;
     }
+    // Once started: the LAN tab shown as the user picks it and its first
+    // searches over; its four pages.
+    void ShowLanSide(std::vector<CBaseNetBase*>& pages) {
+        ASSERT_TRUE(PumpUntil([] { return g_pView->Logic().m_nViewState == VIEW_VISIBLE; }, 5s));
+        g_pView->GetTree()->SetSelection(1);
+        ASSERT_TRUE(PumpUntil([] { return g_pView->Logic().m_nTransport == kTransportLan; }, 2s));
+        pages = g_pView->LanPages();
+        ASSERT_EQ(pages.size(), static_cast<size_t>(FUNC_COUNT));
+        ASSERT_TRUE(
+            PumpUntil([&] { return g_bSearching.load() == 0 && pages[FUNC_BASE]->SearchBox() == nullptr; }, 15s));
+    }
     int CountMessages(uint32_t id) const {
         return static_cast<int>(std::count_if(messages.begin(), messages.end(),
                                               [&](const auto& m) { return m.first == Res(id); }));
@@ -271,6 +283,25 @@ public:
 private:
     std::function<void()> m_step;
     wxTimer m_timer;
+};
+
+// The real password dialog, answered with the password from the event loop
+// while it is up; the window that asked, each time.
+class PasswordAnswers {
+public:
+    explicit PasswordAnswers(const wxString& password)
+        : m_ticker([this, password] {
+              for (wxWindow* w : wxTopLevelWindows)
+                  if (auto* d = dynamic_cast<CPasswdDlg*>(w); d && d->IsModal() && d->IsShownOnScreen()) {
+                      askedFor.push_back(d->GetParent());
+                      d->GetPasswdEdit()->ChangeValue(password);
+                      d->OnOK();
+                  }
+          }) {}
+    std::vector<wxWindow*> askedFor;
+
+private:
+    Ticker m_ticker;
 };
 
 void SaveScreenshot(wxWindow* window, const fs::path& file) { qubotest::SaveScreenPng(window->GetScreenRect(), file.string()); }
@@ -882,24 +913,12 @@ TEST_F(GuiShellTest, ReopeningTheLanDeviceReadLastAsksNoPassword) {
 
     ASSERT_TRUE(Start());
     ASSERT_EQ(wxConfigBase::Get()->ReadLong("/Settings/PasswdOpt", -1), 1);
-    ASSERT_TRUE(PumpUntil([] { return g_pView->Logic().m_nViewState == VIEW_VISIBLE; }, 5s));
-    g_pView->GetTree()->SetSelection(1);
-    ASSERT_TRUE(PumpUntil([] { return g_pView->Logic().m_nTransport == kTransportLan; }, 2s));
-    const std::vector<CBaseNetBase*> pages = g_pView->LanPages();
-    ASSERT_EQ(pages.size(), static_cast<size_t>(FUNC_COUNT));
+    std::vector<CBaseNetBase*> pages;
+    ASSERT_NO_FATAL_FAILURE(ShowLanSide(pages));
     CBaseNetBase* page = pages[FUNC_BASE];
-    ASSERT_TRUE(PumpUntil([&] { return g_bSearching.load() == 0 && page->SearchBox() == nullptr; }, 15s));
 
-    // The real password dialog, answered from the event loop while it is up.
-    int dialogs = 0;
-    Ticker answer([&] {
-        for (wxWindow* w : wxTopLevelWindows)
-            if (auto* d = dynamic_cast<CPasswdDlg*>(w); d && d->IsModal() && d->IsShownOnScreen()) {
-                ++dialogs;
-                d->GetPasswdEdit()->ChangeValue("pass");
-                d->OnOK();
-            }
-    });
+    PasswordAnswers answer("pass");
+    auto dialogs = [&] { return answer.askedFor.size(); };
     auto reads = [&] {
         std::ifstream in(requestLog);
         const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -920,15 +939,136 @@ TEST_F(GuiShellTest, ReopeningTheLanDeviceReadLastAsksNoPassword) {
     };
 
     open();
-    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(dialogs(), 1u);
     EXPECT_EQ(reads(), 1);
     EXPECT_EQ(g_pView->Logic().Target(kTransportLan).address, u"127.0.0.1");
     EXPECT_EQ(page->List()->GetItemText(0, 1), "50720044");
 
     open();
-    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(dialogs(), 1u);
     EXPECT_EQ(reads(), 2);
     EXPECT_EQ(g_pView->Logic().Target(kTransportLan).port, port);
+    EXPECT_TRUE(messages.empty()) << messages.front().first;
+}
+
+namespace {
+
+// Who owns each "reading the log" box when it comes up: its parent window and
+// the window the toolkit keeps it above.
+class LogBoxOwners : public wxEventFilter {
+public:
+    struct Seen {
+        wxWindow* parent;
+        GtkWindow* transientFor;
+    };
+    LogBoxOwners() { wxEvtHandler::AddFilter(this); }
+    ~LogBoxOwners() override { wxEvtHandler::RemoveFilter(this); }
+    int FilterEvent(wxEvent& event) override {
+        if (event.GetEventType() == wxEVT_SHOW && static_cast<wxShowEvent&>(event).IsShown())
+            if (auto* box = dynamic_cast<CDspMessage*>(event.GetEventObject());
+                box && box->GetMessage().StartsWith(Res(IDS_LOG_READING)))
+                seen.push_back({box->GetParent(), gtk_window_get_transient_for(GTK_WINDOW(box->GetHandle()))});
+        return Event_Skip;
+    }
+    std::vector<Seen> seen;
+};
+
+}  // namespace
+
+// The event log's progress box belongs to the log window that reads, and the
+// log window to the main window, however the log was opened: the menu on
+// either tab or the LAN list's own command.
+TEST_F(GuiShellTest, TheLogsProgressBoxIsOwnedByItsLogWindowOpenedFromTheMenuOrTheLanList) {
+    Simulator sim({"--usb", "B1:50720045", "--lan", "B1:50720046@0:pass"}, ports);
+    ASSERT_TRUE(sim.Ready());
+    ASSERT_EQ(sim.LanEndpoints().size(), 1u);
+    const int port = SaveOneLanDevice(sim, u"pass");
+    ASSERT_NE(port, 0);
+
+    ASSERT_TRUE(Start());
+    // The read of the USB device at the start is over.
+    ASSERT_TRUE(PumpUntil([&] { return fs::exists(ExportFile()) && ExportHasSerial("50720045"); }, 20s));
+    ASSERT_TRUE(PumpUntil([] { return g_bCommIdle.load() == 1; }, 5s));
+    GtkWindow* const mainWindow = GTK_WINDOW(g_pMainFrame->GetHandle());
+    LogBoxOwners owners;
+    // The LAN log asks for the device's password first.
+    PasswordAnswers answer("pass");
+    // Runs the command and waits for the log window it opens to end its read.
+    auto readLog = [&](wxWindow* target, int command, std::function<CLogDsp*()> window) {
+        owners.seen.clear();
+        wxCommandEvent event(wxEVT_MENU, command);
+        target->GetEventHandler()->ProcessEvent(event);
+        ASSERT_NE(window(), nullptr);
+        ASSERT_TRUE(PumpUntil([&] { return !owners.seen.empty(); }, 10s));
+        ASSERT_TRUE(PumpUntil([&] { return g_bCommIdle.load() == 1 && !window()->GetProgress(); }, 15s));
+        EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(window()->GetHandle())), mainWindow);
+        ASSERT_FALSE(owners.seen.empty());
+        for (const LogBoxOwners::Seen& s : owners.seen) {
+            EXPECT_EQ(s.parent, window());
+            EXPECT_EQ(s.transientFor, GTK_WINDOW(window()->GetHandle()));
+        }
+    };
+
+    {
+        SCOPED_TRACE("the menu on the USB tab");
+        readLog(g_pMainFrame, ID_GET_LOG, [] { return g_pView->GetLogWindow(); });
+    }
+
+    std::vector<CBaseNetBase*> pages;
+    ASSERT_NO_FATAL_FAILURE(ShowLanSide(pages));
+    ASSERT_GT(pages[FUNC_BASE]->List()->GetItemCount(), 0);
+    pages[FUNC_BASE]->List()->SelectRow(0);
+    {
+        SCOPED_TRACE("the menu on the LAN tab");
+        readLog(g_pMainFrame, ID_GET_LOG, [&] { return pages[FUNC_BASE]->LogWindow(); });
+    }
+    {
+        SCOPED_TRACE("the LAN list's command");
+        CBaseNetBase* basic = pages[FUNC_BASE];
+        readLog(basic, MenuCommandId(ID_NETLIST_GETLOG), [&] { return basic->LogWindow(); });
+    }
+    EXPECT_TRUE(messages.empty()) << messages.front().first;
+}
+
+// A LAN log window replaced before its first read began is gone at once: it
+// never reads, so only the new window asks for the password and reads.
+TEST_F(GuiShellTest, ALanLogWindowReplacedBeforeItsReadNeverReads) {
+    const fs::path requestLog = root / "requests.log";
+    Simulator sim({"--lan", "B1:50720047@0:pass", "--log", requestLog.string()}, ports);
+    ASSERT_TRUE(sim.Ready());
+    ASSERT_EQ(sim.LanEndpoints().size(), 1u);
+    const int port = SaveOneLanDevice(sim, u"");
+    ASSERT_NE(port, 0);
+
+    ASSERT_TRUE(Start());
+    std::vector<CBaseNetBase*> pages;
+    ASSERT_NO_FATAL_FAILURE(ShowLanSide(pages));
+    CBaseNetBase* page = pages[FUNC_BASE];
+    ASSERT_GT(page->List()->GetItemCount(), 0);
+    page->List()->SelectRow(0);
+
+    PasswordAnswers answer("pass");
+    const std::vector<wxWindow*>& askedFor = answer.askedFor;
+    wxCommandEvent getLog(wxEVT_MENU, MenuCommandId(ID_NETLIST_GETLOG));
+    page->GetEventHandler()->ProcessEvent(getLog);
+    CLogDsp* first = page->LogWindow();
+    ASSERT_NE(first, nullptr);
+    // The second command comes once the first window's read is due.
+    std::this_thread::sleep_for(150ms);
+    page->GetEventHandler()->ProcessEvent(getLog);
+    CLogDsp* second = page->LogWindow();
+    ASSERT_NE(second, first);
+    EXPECT_TRUE(std::find(wxTopLevelWindows.begin(), wxTopLevelWindows.end(), first) == wxTopLevelWindows.end());
+    ASSERT_TRUE(PumpUntil([&] { return !askedFor.empty() && g_bCommIdle.load() == 1 && !second->GetProgress(); }, 15s));
+    Pump(300ms);
+    EXPECT_EQ(askedFor, std::vector<wxWindow*>{second});
+    std::ifstream in(requestLog);
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // One read: its first pass once.
+    const std::string firstPass = "50720047 lan ELOGS MODE=0 ACT=0";
+    const size_t at = log.find(firstPass);
+    EXPECT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(log.find(firstPass, at + 1), std::string::npos) << log;
     EXPECT_TRUE(messages.empty()) << messages.front().first;
 }
 
