@@ -1141,6 +1141,67 @@ TEST_F(GuiShellTest, QuitTakesInTheTextOfAnOpenEditorFirst) {
     EXPECT_EQ(ReadFileText(log).find("WUINF"), std::string::npos);
 }
 
+// A name emptied in the open editor is refused by putting the name back, with
+// its message but no invalid mark: the quit and the menu read stop at it all
+// the same, and the name read stays.
+TEST_F(GuiShellTest, AnEmptiedNameInAnOpenEditorStopsTheQuitAndTheMenuRead) {
+    const fs::path log = root / "requests.log";
+    Simulator sim({"--usb", "B1:50720046", "--log", log.string(), "--settings",
+                   WriteSettings("50720046 UINF.NAME=AsRead\n").string()},
+                  ports);
+    ASSERT_TRUE(sim.Ready());
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(PumpUntil([&] { return fs::exists(ExportFile()) && ExportHasSerial("50720046"); }, 20s));
+    ASSERT_TRUE(PumpUntil([] { return g_bCommIdle.load() == 1; }, 5s));
+    g_pMainFrame->Raise();
+    Pump(300ms);
+
+    CBasePGCtrl* grid =
+        g_pView->GetTree()->Tab(kTransportUsb)->FuncSheet()->Page(FUNC_BASE)->Sheet()->PageWnd(0)->Grid();
+    wxPGProperty* name = grid->GetPropertyByName(CSettingsPageWnd::ItemName(CSetGeneral::kName));
+    ASSERT_NE(name, nullptr);
+    const auto reads = [&] {
+        const std::string text = ReadFileText(log);
+        size_t n = 0;
+        for (size_t at = text.find("RUINF"); at != std::string::npos; at = text.find("RUINF", at + 1)) ++n;
+        return n;
+    };
+    const size_t readsBefore = reads();
+    const auto emptyName = [&] {
+        GridTyping(grid, name, "x", false).Run();
+        wxUIActionSimulator().Char(WXK_BACK);
+        Pump(300ms);
+        return grid->GetEditorControl() != nullptr && grid->IsEditorsValueModified();
+    };
+    const auto menu = [](int id) {
+        wxCommandEvent command(wxEVT_MENU, id);
+        command.SetEventObject(g_pMainFrame);
+        g_pMainFrame->ProcessWindowEvent(command);
+    };
+    struct Road {
+        const char* name;
+        int command;
+    };
+    int expected = 0;
+    for (const Road& road : {Road{"quit", ID_APP_EXIT}, Road{"menu read", ID_GET_SETTINGS}}) {
+        SCOPED_TRACE(road.name);
+        ASSERT_TRUE(emptyName());
+        menu(road.command);
+        ++expected;
+        EXPECT_TRUE(PumpUntil([&] { return CountMessages(IDS_ERR_NAME) == expected; }, 5s));
+        Pump(500ms);
+        ASSERT_NE(g_pMainFrame, nullptr);
+        EXPECT_TRUE(g_pMainFrame->IsShown());
+        EXPECT_EQ(name->GetValueAsString(), "AsRead");
+        EXPECT_EQ(reads(), readsBefore);
+    }
+    // Not asked about unsent settings either: nothing was taken in.
+    for (uint32_t question : {IDS_UNSENT_EXIT, IDS_UNSENT_CONTINUE})
+        EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                                [&](const auto& m) { return m.first.Contains(Res(question)); }),
+                  0);
+}
+
 
 // Three USB devices, of which only the first is attached when the program
 // starts and reads it; the tests plug in the others.
