@@ -1089,27 +1089,42 @@ bool PressRebootWaitCancel() {
 
 }  // namespace
 
+// The program has read a device named "AsRead"; its device page is on view.
+class GuiOpenEditorTest : public GuiShellTest {
+protected:
+    void SetUp() override {
+        GuiShellTest::SetUp();
+        log = root / "requests.log";
+        sim = std::make_unique<Simulator>(std::vector<std::string>{"--usb", "B1:50720046", "--log", log.string(),
+                                                                   "--settings",
+                                                                   WriteSettings("50720046 UINF.NAME=AsRead\n").string()},
+                                          ports);
+        ASSERT_TRUE(sim->Ready());
+        ASSERT_TRUE(Start());
+        ASSERT_TRUE(PumpUntil([&] { return fs::exists(ExportFile()) && ExportHasSerial("50720046"); }, 20s));
+        ASSERT_TRUE(PumpUntil([] { return g_bCommIdle.load() == 1; }, 5s));
+        g_pMainFrame->Raise();
+        Pump(300ms);
+        grid = g_pView->GetTree()->Tab(kTransportUsb)->FuncSheet()->Page(FUNC_BASE)->Sheet()->PageWnd(0)->Grid();
+        name = grid->GetPropertyByName(CSettingsPageWnd::ItemName(CSetGeneral::kName));
+        ASSERT_NE(name, nullptr);
+    }
+    void TearDown() override {
+        sim.reset();
+        GuiShellTest::TearDown();
+    }
+
+    fs::path log;
+    std::unique_ptr<Simulator> sim;
+    CBasePGCtrl* grid = nullptr;
+    wxPGProperty* name = nullptr;
+};
+
 // "ファイル" → "終了" while typed text is still open in the device name's
 // editor: the text is taken in first, as leaving the item would. An invalid
 // one gets its message and the program stays; a valid one is unsent, so the
 // question comes, and on Yes the program goes without touching the page again.
-TEST_F(GuiShellTest, QuitTakesInTheTextOfAnOpenEditorFirst) {
-    const fs::path log = root / "requests.log";
-    Simulator sim({"--usb", "B1:50720046", "--log", log.string(), "--settings",
-                   WriteSettings("50720046 UINF.NAME=AsRead\n").string()},
-                  ports);
-    ASSERT_TRUE(sim.Ready());
-    ASSERT_TRUE(Start());
-    ASSERT_TRUE(PumpUntil([&] { return fs::exists(ExportFile()) && ExportHasSerial("50720046"); }, 20s));
-    ASSERT_TRUE(PumpUntil([] { return g_bCommIdle.load() == 1; }, 5s));
-    g_pMainFrame->Raise();
-    Pump(300ms);
-
-    CSettingsPageWnd* device =
-        g_pView->GetTree()->Tab(kTransportUsb)->FuncSheet()->Page(FUNC_BASE)->Sheet()->PageWnd(0);
-    CBasePGCtrl* grid = device->Grid();
-    wxPGProperty* name = grid->GetPropertyByName(CSettingsPageWnd::ItemName(CSetGeneral::kName));
-    ASSERT_NE(name, nullptr);
+TEST_F(GuiOpenEditorTest, QuitTakesInTheTextOfAnOpenEditorFirst) {
     ASSERT_EQ(name->GetValueAsString(), "AsRead");
     const wxString question = "(" + Res(IDS_USB_SETTINGS) + ")\n" + Res(IDS_UNSENT_EXIT);
     const auto asked = [&] {
@@ -1144,22 +1159,7 @@ TEST_F(GuiShellTest, QuitTakesInTheTextOfAnOpenEditorFirst) {
 // A name emptied in the open editor is refused by putting the name back, with
 // its message but no invalid mark: the quit and the menu read stop at it all
 // the same, and the name read stays.
-TEST_F(GuiShellTest, AnEmptiedNameInAnOpenEditorStopsTheQuitAndTheMenuRead) {
-    const fs::path log = root / "requests.log";
-    Simulator sim({"--usb", "B1:50720046", "--log", log.string(), "--settings",
-                   WriteSettings("50720046 UINF.NAME=AsRead\n").string()},
-                  ports);
-    ASSERT_TRUE(sim.Ready());
-    ASSERT_TRUE(Start());
-    ASSERT_TRUE(PumpUntil([&] { return fs::exists(ExportFile()) && ExportHasSerial("50720046"); }, 20s));
-    ASSERT_TRUE(PumpUntil([] { return g_bCommIdle.load() == 1; }, 5s));
-    g_pMainFrame->Raise();
-    Pump(300ms);
-
-    CBasePGCtrl* grid =
-        g_pView->GetTree()->Tab(kTransportUsb)->FuncSheet()->Page(FUNC_BASE)->Sheet()->PageWnd(0)->Grid();
-    wxPGProperty* name = grid->GetPropertyByName(CSettingsPageWnd::ItemName(CSetGeneral::kName));
-    ASSERT_NE(name, nullptr);
+TEST_F(GuiOpenEditorTest, AnEmptiedNameInAnOpenEditorStopsTheQuitAndTheMenuRead) {
     const auto reads = [&] {
         const std::string text = ReadFileText(log);
         size_t n = 0;
