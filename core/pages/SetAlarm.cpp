@@ -342,8 +342,7 @@ int CSetAlarm::CheckAndStore(std::u16string& text) {
     }
     if (verdict != 0) {
         if (result != PAGE_STORED) return result;
-        if (m_pSite)
-            m_pSite->PostShowMessage(verdict == -1   ? IDS_ERR_CH1_ALARM
+        PostShowMessage(verdict == -1   ? IDS_ERR_CH1_ALARM
                                      : verdict == -2 ? IDS_ERR_CH2_ALARM
                                                      : IDS_ERR_ALARM_RANGE);
         return PAGE_REFUSED;

@@ -102,7 +102,7 @@ int CSettingsPageModel::OnPropertyChanged(int id, const PageValue& entered) {
         // The current value keeps its last valid value; the item keeps the entry.
         item->m_value = entered;
         item->m_nChangeMark = -1;
-        if (m_pSite) m_pSite->PostShowMessage(msg);
+        PostShowMessage(msg);
         return item->m_nChangeMark;
     }
     m_settings[id].current = stored;
@@ -234,8 +234,15 @@ void CSettingsPageModel::OnBnClickedOperationGuide() {
     if (m_pSite) m_pSite->ShowOperationGuide();
 }
 
+void CSettingsPageModel::PostShowMessage(uint32_t id) const {
+    ++m_nPostedMessages;
+    if (m_pSite) m_pSite->PostShowMessage(id);
+}
+
 bool CSettingsPageModel::TakeOpenEdit() {
+    // Some refused entries are put back rather than marked: their message tells.
+    const int posted = m_nPostedMessages;
     const std::optional<int> id = m_pView ? m_pView->CommitOpenEdit() : std::nullopt;
     const CPageItem* item = id ? FindItem(*id) : nullptr;
-    return !item || item->m_nChangeMark != -1;
+    return m_nPostedMessages == posted && (!item || item->m_nChangeMark != -1);
 }

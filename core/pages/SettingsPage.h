@@ -198,7 +198,7 @@ public:
     virtual void CopyMailFtpToSiblings() {}
 
     // Takes in the text of an open editor as leaving its item would; false
-    // when it was invalid (the page has posted its message).
+    // when the page refused it (marked invalid, or put back, with its message).
     bool TakeOpenEdit();
 
     // True while the page's action is running and it must stay in front.
@@ -239,6 +239,8 @@ protected:
     DeviceParams* WorkingCopy() const;
     // The view's device of the page's transport (the LAN one for any but USB).
     DeviceTarget PageTarget(const IDeviceExchanges& comm) const;
+    // The site's PostShowMessage, counted: an entry that gets a message was refused.
+    void PostShowMessage(uint32_t id) const;
 
     IPageSite* m_pSite = nullptr;
     CQuboDocData* m_pDoc = nullptr;
@@ -249,6 +251,7 @@ private:
         PageValue current;
         PageValue baseline;
     };
+    mutable int m_nPostedMessages = 0;
     PageTraits m_traits;
     std::map<int, Setting> m_settings;
     std::vector<CPageItem> m_items;

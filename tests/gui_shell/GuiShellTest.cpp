@@ -1242,27 +1242,42 @@ bool PressRebootWaitCancel() {
 
 }  // namespace
 
+// The program has read a device named "AsRead"; its device page is on view.
+class GuiOpenEditorTest : public GuiShellTest {
+protected:
+    void SetUp() override {
+        GuiShellTest::SetUp();
+        log = root / "requests.log";
+        sim = std::make_unique<Simulator>(std::vector<std::string>{"--usb", "B1:50720046", "--log", log.string(),
+                                                                   "--settings",
+                                                                   WriteSettings("50720046 UINF.NAME=AsRead\n").string()},
+                                          ports);
+        ASSERT_TRUE(sim->Ready());
+        ASSERT_TRUE(Start());
+        ASSERT_TRUE(PumpUntil([&] { return fs::exists(ExportFile()) && ExportHasSerial("50720046"); }, 20s));
+        ASSERT_TRUE(PumpUntil([] { return g_bCommIdle.load() == 1; }, 5s));
+        g_pMainFrame->Raise();
+        Pump(300ms);
+        grid = g_pView->GetTree()->Tab(kTransportUsb)->FuncSheet()->Page(FUNC_BASE)->Sheet()->PageWnd(0)->Grid();
+        name = grid->GetPropertyByName(CSettingsPageWnd::ItemName(CSetGeneral::kName));
+        ASSERT_NE(name, nullptr);
+    }
+    void TearDown() override {
+        sim.reset();
+        GuiShellTest::TearDown();
+    }
+
+    fs::path log;
+    std::unique_ptr<Simulator> sim;
+    CBasePGCtrl* grid = nullptr;
+    wxPGProperty* name = nullptr;
+};
+
 // "ファイル" → "終了" while typed text is still open in the device name's
 // editor: the text is taken in first, as leaving the item would. An invalid
 // one gets its message and the program stays; a valid one is unsent, so the
 // question comes, and on Yes the program goes without touching the page again.
-TEST_F(GuiShellTest, QuitTakesInTheTextOfAnOpenEditorFirst) {
-    const fs::path log = root / "requests.log";
-    Simulator sim({"--usb", "B1:50720046", "--log", log.string(), "--settings",
-                   WriteSettings("50720046 UINF.NAME=AsRead\n").string()},
-                  ports);
-    ASSERT_TRUE(sim.Ready());
-    ASSERT_TRUE(Start());
-    ASSERT_TRUE(PumpUntil([&] { return fs::exists(ExportFile()) && ExportHasSerial("50720046"); }, 20s));
-    ASSERT_TRUE(PumpUntil([] { return g_bCommIdle.load() == 1; }, 5s));
-    g_pMainFrame->Raise();
-    Pump(300ms);
-
-    CSettingsPageWnd* device =
-        g_pView->GetTree()->Tab(kTransportUsb)->FuncSheet()->Page(FUNC_BASE)->Sheet()->PageWnd(0);
-    CBasePGCtrl* grid = device->Grid();
-    wxPGProperty* name = grid->GetPropertyByName(CSettingsPageWnd::ItemName(CSetGeneral::kName));
-    ASSERT_NE(name, nullptr);
+TEST_F(GuiOpenEditorTest, QuitTakesInTheTextOfAnOpenEditorFirst) {
     ASSERT_EQ(name->GetValueAsString(), "AsRead");
     const wxString question = "(" + Res(IDS_USB_SETTINGS) + ")\n" + Res(IDS_UNSENT_EXIT);
     const auto asked = [&] {
@@ -1292,6 +1307,52 @@ TEST_F(GuiShellTest, QuitTakesInTheTextOfAnOpenEditorFirst) {
     EXPECT_EQ(CountMessages(IDS_ERR_NAME_CHARS), 1);
     // Nothing was sent on the way out.
     EXPECT_EQ(ReadFileText(log).find("WUINF"), std::string::npos);
+}
+
+// A name emptied in the open editor is refused by putting the name back, with
+// its message but no invalid mark: the quit and the menu read stop at it all
+// the same, and the name read stays.
+TEST_F(GuiOpenEditorTest, AnEmptiedNameInAnOpenEditorStopsTheQuitAndTheMenuRead) {
+    const auto reads = [&] {
+        const std::string text = ReadFileText(log);
+        size_t n = 0;
+        for (size_t at = text.find("RUINF"); at != std::string::npos; at = text.find("RUINF", at + 1)) ++n;
+        return n;
+    };
+    const size_t readsBefore = reads();
+    const auto emptyName = [&] {
+        GridTyping(grid, name, "x", false).Run();
+        wxUIActionSimulator().Char(WXK_BACK);
+        Pump(300ms);
+        return grid->GetEditorControl() != nullptr && grid->IsEditorsValueModified();
+    };
+    const auto menu = [](int id) {
+        wxCommandEvent command(wxEVT_MENU, id);
+        command.SetEventObject(g_pMainFrame);
+        g_pMainFrame->ProcessWindowEvent(command);
+    };
+    struct Road {
+        const char* name;
+        int command;
+    };
+    int expected = 0;
+    for (const Road& road : {Road{"quit", ID_APP_EXIT}, Road{"menu read", ID_GET_SETTINGS}}) {
+        SCOPED_TRACE(road.name);
+        ASSERT_TRUE(emptyName());
+        menu(road.command);
+        ++expected;
+        EXPECT_TRUE(PumpUntil([&] { return CountMessages(IDS_ERR_NAME) == expected; }, 5s));
+        Pump(500ms);
+        ASSERT_NE(g_pMainFrame, nullptr);
+        EXPECT_TRUE(g_pMainFrame->IsShown());
+        EXPECT_EQ(name->GetValueAsString(), "AsRead");
+        EXPECT_EQ(reads(), readsBefore);
+    }
+    // Not asked about unsent settings either: nothing was taken in.
+    for (uint32_t question : {IDS_UNSENT_EXIT, IDS_UNSENT_CONTINUE})
+        EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                                [&](const auto& m) { return m.first.Contains(Res(question)); }),
+                  0);
 }
 
 
