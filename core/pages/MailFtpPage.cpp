@@ -26,13 +26,6 @@ bool ReadPortText(std::u16string_view text, int32_t& port) {
     return true;
 }
 
-const DeviceParams* CMailFtpPage::ReceivedCopy() const {
-    if (!m_pDoc) return nullptr;
-    if (m_nTransport == kTransportUsb) return &m_pDoc->m_usbRecv;
-    if (m_nTransport == kTransportLan) return &m_pDoc->m_lanRecv;
-    return nullptr;
-}
-
 void CMailFtpPage::LoadMailFtpValues(const DeviceParams& edit, const DeviceParams& recv) {
     m_nVariant = edit.m_nVariant;
     LoadMailFtp(edit, m_mailFtp);

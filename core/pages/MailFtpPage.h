@@ -88,7 +88,6 @@ protected:
     int Mark(int id) const;
     // A drop-down's entry: its number, or the leading number of a text.
     static int32_t EnteredNumber(const PageValue& entered);
-    const DeviceParams* ReceivedCopy() const;
 
     int32_t m_nVariant = 0;
 

@@ -178,7 +178,15 @@ void CSetNetwork::LoadValues(const DeviceParams& edit, const DeviceParams&) {
 void CSetNetwork::StoreValues(DeviceParams& edit) const {
     edit.NETP.DHCP = std::get<int32_t>(*Current(kDhcp));
     const std::array addresses = {&edit.NETP.IP, &edit.NETP.MASK, &edit.NETP.GW, &edit.NETP.DNS1, &edit.NETP.DNS2};
-    for (size_t i = 0; i < kAddressItems.size(); ++i) *addresses[i] = Text(*Current(kAddressItems[i]));
+    const DeviceParams* recv = ReceivedCopy();
+    const std::array received = {&DeviceParams::NetpGroup::IP, &DeviceParams::NetpGroup::MASK, &DeviceParams::NetpGroup::GW, &DeviceParams::NetpGroup::DNS1,
+                                 &DeviceParams::NetpGroup::DNS2};
+    for (size_t i = 0; i < kAddressItems.size(); ++i) {
+        const int id = kAddressItems[i];
+        // An address left as read goes back in the device's own form (an empty
+        // one is shown as 0.0.0.0), so an untouched group is not sent.
+        *addresses[i] = recv && *Current(id) == *Baseline(id) ? recv->NETP.*received[i] : Text(*Current(id));
+    }
     edit.NSRV.SOCPT = std::get<int32_t>(*Current(kTcpPort));
     edit.NSRV.HTTPPT = std::get<int32_t>(*Current(kHttpPort));
     // The wireless fields are written for every model; on a wired one they come back as read.

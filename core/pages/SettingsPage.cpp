@@ -58,6 +58,13 @@ DeviceParams* CSettingsPageModel::WorkingCopy() const {
     return nullptr;
 }
 
+const DeviceParams* CSettingsPageModel::ReceivedCopy() const {
+    if (!m_pDoc) return nullptr;
+    if (m_nTransport == kTransportUsb) return &m_pDoc->m_usbRecv;
+    if (m_nTransport == kTransportLan) return &m_pDoc->m_lanRecv;
+    return nullptr;
+}
+
 void CSettingsPageModel::LoadValues(const DeviceParams&, const DeviceParams&) {}
 
 void CSettingsPageModel::StoreValues(DeviceParams&) const {}

@@ -237,6 +237,8 @@ protected:
     CPageItem* Item(int id);
     bool HasInvalidItem() const;
     DeviceParams* WorkingCopy() const;
+    // The transport's settings as the device last gave them.
+    const DeviceParams* ReceivedCopy() const;
     // The view's device of the page's transport (the LAN one for any but USB).
     DeviceTarget PageTarget(const IDeviceExchanges& comm) const;
     // The site's PostShowMessage, counted: an entry that gets a message was refused.

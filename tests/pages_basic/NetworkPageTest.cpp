@@ -89,7 +89,8 @@ TEST_F(NetworkPageTest, LoadReplacesOutOfRangeValues) {
     EXPECT_TRUE(p.OnKillActive());
     EXPECT_EQ(Dev().NETP.DHCP, 0);
     EXPECT_EQ(Dev().WLAN.CH, 0);
-    EXPECT_EQ(Dev().NETP.DNS2, u"0.0.0.0");
+    // Shown as 0.0.0.0, but left untouched it stays as the device gave it.
+    EXPECT_EQ(Dev().NETP.DNS2, u"");
 }
 
 TEST_F(NetworkPageTest, AddressAndPortEntries) {

@@ -1,8 +1,8 @@
 // A send after a plain read writes the groups the user changed and no other,
 // although every page of the basic sheet was opened (and so stores its values
 // into the working copy when the send runs its leave check). A value that a
-// page keeps only in its own form (an empty address as 0.0.0.0, the limits of
-// a channel whose alarm is off as 0) makes its group differ from what was read.
+// page shows in its own form (an empty address as 0.0.0.0) goes back as read
+// when untouched; the limits of a channel whose alarm is off are stored as 0.
 
 #include <sstream>
 
@@ -34,9 +34,11 @@ TEST_P(SendGroupsTest, OnlyTheGroupsThatDifferFromTheReadAreWritten) {
         {"alarm switched off", {}, PAGE_ALARM, CSetAlarm::kMode, int32_t{-1}, {"WWARP"}, " ENABLE=0 "},
         {"Web Viewer interval", {}, PAGE_BROWSER, CSetBrowser::kInterval, int32_t{30}, {"WWEBP"}, " INT=30"},
         {"HTTP port", {}, PAGE_NETWORK, CSetNetwork::kHttpPort, std::u16string(u"8080"), {"WNSRV"}, " HTTPPT=8080"},
-        // The network page shows an empty address as 0.0.0.0 and stores it so;
-        // the group carries the password as read.
-        {"no secondary DNS", {{"NETP.DNS2", ""}}, -1, 0, none, {"WNETP"}, " DNS2=0.0.0.0 DHCP=0 PW=qubo"},
+        // The network page shows an empty address as 0.0.0.0, but one left
+        // untouched goes back as the device gave it: the group is not written.
+        {"no secondary DNS", {{"NETP.DNS2", ""}}, -1, 0, none, {}, ""},
+        {"no secondary DNS, gateway changed", {{"NETP.DNS2", ""}}, PAGE_NETWORK, CSetNetwork::kGw,
+         std::u16string(u"192.168.1.254"), {"WNETP"}, " GW=192.168.1.254 DNS1=192.168.1.1 DNS2= DHCP=0 PW=qubo"},
         // Limits of a channel whose alarm is off are stored as 0.
         {"Ch.2 limits with its alarm off", {{"WARP.HI2", "1800"}, {"WARP.LO2", "1200"}}, -1, 0, none, {"WWARP"},
          " HI2=0 LO2=0 "},
