@@ -224,7 +224,8 @@ void CMainFrame::OnSearchDevices() {
     if (m_pView) m_pView->ShowProgress(LoadResString(IDS_SEARCHING_NETWORK));
     m_pSearch->OnSearch();
     m_pSearch->Show();
-    // Already open, it may lie behind the frame: the results come to the front.
+    // Already open, it may lie behind the frame or be minimised: the results come to the front.
+    if (m_pSearch->IsIconized()) m_pSearch->Iconize(false);
     m_pSearch->Raise();
     if (m_pView) m_pView->HideProgress();
 }
