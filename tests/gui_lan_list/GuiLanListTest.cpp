@@ -56,6 +56,8 @@ using qubotest::Pump;
 
 using qubotest::PumpUntil;
 
+constexpr int kLeastFrameHeight = 750;
+
 std::string U8(const wxString& s) { return s.ToStdString(wxConvUTF8); }
 std::string U8(const std::u16string& s) { return qubo::cp932::ToUtf8(s); }
 
@@ -175,6 +177,8 @@ protected:
     // The frame, not yet shown, with the view and the tree.
     void Make(bool lanFirst) {
         frame = new wxFrame(nullptr, wxID_ANY, "lan list", wxPoint(0, 0), wxSize(1000, 760));
+        // A least height, as the program's main frame has.
+        frame->SetSizeHints(wxSize(-1, kLeastFrameHeight));
         auto* bar = new wxMenuBar;
         bar->Append(new wxMenu, "File");
         frame->SetMenuBar(bar);
@@ -448,8 +452,9 @@ TEST_F(GuiLanList, EveryLanPageNamesTheDeviceOfAMenuRead) {
     }
 }
 
-// The address list takes the height the window gains once the sheet below
-// has the height it asks for; at the least the list shows four rows.
+// The address list shows four rows at the frame's least height and takes
+// every pixel the window gains beyond it; the sheet below keeps its height
+// and reaches the page's bottom.
 TEST_F(GuiLanList, TheListGrowsWithTheWindowAndShowsFourRowsAtLeast) {
     std::vector<AddressListEntry> rows;
     for (int i = 1; i <= 30; ++i) rows.push_back(Entry(u"10.1.2." + qubo::cp932::FromUtf8(std::to_string(i)), 62500));
@@ -458,30 +463,31 @@ TEST_F(GuiLanList, TheListGrowsWithTheWindowAndShowsFourRowsAtLeast) {
     ASSERT_TRUE(PumpUntil([this] { return SearchesOver(); }, 15s));
     CFuncSheet* fs = tree->Tab(kTransportLan)->FuncSheet();
     struct Heights {
-        int page, list, sheet, rows;
+        int page, list, sheet, sheetBottom, rows;
     };
     auto measure = [&](int frameHeight, int f) {
         frame->SetSize(wxSize(1000, frameHeight));
         fs->SetSelection(static_cast<size_t>(f));
         Pump(200ms);
         CBaseNetBase* net = Net(f);
-        return Heights{net->GetClientSize().y, net->List()->GetSize().y, net->Sheet()->GetSize().y,
+        const wxRect sheet = net->Sheet()->GetRect();
+        return Heights{net->GetClientSize().y, net->List()->GetSize().y, sheet.height, sheet.GetBottom() + 1,
                        net->List()->GetCountPerPage()};
     };
+    const int frameHeights[] = {kLeastFrameHeight, 800, 850, 1000};
     for (int f = 0; f < FUNC_COUNT; ++f) {
-        // The frame at its least height: the sheet yields, the list keeps four rows.
-        const Heights low = measure(750, f);
-        EXPECT_GE(low.rows, 4) << f;
-        const Heights tall = measure(960, f);
-        const Heights taller = measure(1020, f);
-        const int sheetAsks = Net(f)->Sheet()->GetBestSize().y;
-        EXPECT_EQ(tall.sheet, sheetAsks) << f;
-        EXPECT_EQ(taller.sheet, sheetAsks) << f;
-        // Everything beyond the sheet's own height went to the list.
-        EXPECT_EQ(tall.list - low.list, (tall.page - low.page) - (tall.sheet - low.sheet)) << f;
-        EXPECT_EQ(taller.list - tall.list, taller.page - tall.page) << f;
-        EXPECT_GT(taller.list, low.list + 80) << f;
-        EXPECT_GE(taller.rows, low.rows + 3) << f;
+        std::vector<Heights> seen;
+        for (int h : frameHeights) seen.push_back(measure(h, f));
+        EXPECT_GE(seen[0].rows, 4) << f;
+        EXPECT_GE(seen.back().rows, seen[0].rows + 6) << f;
+        for (size_t i = 0; i < seen.size(); ++i) {
+            EXPECT_EQ(seen[i].sheetBottom, seen[i].page) << f << " at " << frameHeights[i];
+            if (i == 0) continue;
+            // One for one: the list gains what the page gains, the sheet stays.
+            EXPECT_GT(seen[i].page, seen[i - 1].page) << f << " at " << frameHeights[i];
+            EXPECT_EQ(seen[i].list - seen[i - 1].list, seen[i].page - seen[i - 1].page) << f << " at " << frameHeights[i];
+            EXPECT_EQ(seen[i].sheet, seen[0].sheet) << f << " at " << frameHeights[i];
+        }
     }
 }
 
