@@ -37,6 +37,7 @@
 #include "tests/comm/CommTestRig.h"
 #include "tests/pages/TestPages.h"
 #include "ui/Browser.h"
+#include "ui/DlgAddrList.h"
 #include "ui/MenuCommandId.h"
 #include "ui/MessageBox.h"
 #include "ui/ProgressBox.h"
@@ -114,6 +115,8 @@ protected:
     std::vector<std::string> urls;
     bool browserStarts = true;
     std::unique_ptr<commtest::SimDevice> dev;
+    // What "アドレスリストの管理..." of a list's menu runs.
+    std::function<void()> manage;
 
     void SetUp() override {
         setenv("XDG_CONFIG_HOME", (home.Path() / ".config").c_str(), 1);
@@ -197,7 +200,9 @@ protected:
         viewWnd->SetSizer(inView);
         site->SetTree(tree);
         host.tree = tree;
-        link = std::make_unique<CLanListViewLink>(view, host, &tree->Pages(kTransportLan));
+        link = std::make_unique<CLanListViewLink>(view, host, &tree->Pages(kTransportLan), [this] {
+            if (manage) manage();
+        });
         if (lanFirst) tree->ShowTab(kTransportLan);
     }
     CBaseNetBase* Net(int func) {
@@ -418,6 +423,57 @@ TEST_F(GuiLanList, AListFilledAgainKeepsTheSelectedDeviceInAllFour) {
     host.RefreshAddressLists();  // what the dialog's OK has the view do
     Pump();
     EXPECT_EQ(Selections([this](int f) { return Net(f); }), (std::vector<long>{1, 1, 1, 1}));
+}
+
+// The address-list dialog's OK with a row never read selected while another
+// row never read is above it: every list keeps the selected device, and the
+// menu's next read goes to it.
+TEST_F(GuiLanList, TheAddressListDialogsOkKeepsANeverReadRowSelected) {
+    auto other = std::make_unique<commtest::SimDevice>(devsim::Model::B2, true, ports.Path());
+    ASSERT_TRUE(other->Start());
+    WriteList({Entry(u"10.1.2.1", 62500, 0x00700001, u"A", u'8'), Entry(u"127.0.0.1", other->Port(), 0, {}, 0, u"qubo"),
+               Entry(u"127.0.0.1", dev->Port(), 0, {}, 0, u"qubo")});
+    // As the view does: the dialog opens on the basic list's row, and its OK
+    // has the lists read the file again.
+    std::vector<std::string> opened;
+    manage = [&] {
+        std::u16string address, password;
+        int32_t port = -1;
+        Net(FUNC_BASE)->Model().GetSelectedDevice(address, port, password);
+        opened.push_back(U8(address) + ":" + std::to_string(port));
+        CRegiList dlg(nullptr, address, port);
+        dlg.SetRefreshAddressLists([this] { host.RefreshAddressLists(); });
+        dlg.SetAddDialogRunner([](CRegiListAdd& add) {
+            add.GetAddressEdit()->ChangeValue("10.1.2.9");
+            add.GetPortEdit()->ChangeValue("62500");
+            return add.OnOK() ? wxID_OK : wxID_CANCEL;
+        });
+        dlg.OnAdd();
+        dlg.OnOK();
+    };
+    Build();
+    ASSERT_TRUE(PumpUntil([this] { return SearchesOver(); }, 15s));
+    Net(FUNC_TIME)->List()->SetItemState(2, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    Pump();
+    ASSERT_EQ(Selections([this](int f) { return Net(f); }), (std::vector<long>{2, 2, 2, 2}));
+
+    wxCommandEvent command(wxEVT_MENU, MenuCommandId(ID_NETLIST_MANAGE));
+    Net(FUNC_TIME)->GetEventHandler()->ProcessEvent(command);
+    Pump();
+    EXPECT_EQ(opened, std::vector<std::string>{"127.0.0.1:" + std::to_string(dev->Port())});
+    EXPECT_EQ(host.refreshes, 1);
+    for (int f = 0; f < FUNC_COUNT; ++f) {
+        ASSERT_EQ(Net(f)->List()->GetItemCount(), 4) << f;
+        EXPECT_EQ(U8(Net(f)->List()->GetItemText(3, 4)), "10.1.2.9") << f;
+    }
+    EXPECT_EQ(Selections([this](int f) { return Net(f); }), (std::vector<long>{2, 2, 2, 2}));
+
+    Net(FUNC_BASE)->OnNetListGetSettings();  // what the view's menu command does on the LAN tab
+    Pump();
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_FALSE(dev->Commands().empty());
+    EXPECT_TRUE(other->Commands().empty());
+    EXPECT_EQ(U8(g_strLanStatus), " 127.0.0.1 (" + U8(FormatSerialColumn(dev->Serial())) + ")");
 }
 
 // Whichever LAN page is on view when the menu reads, all four status lines
