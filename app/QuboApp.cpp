@@ -4,7 +4,6 @@
 #include <wx/evtloop.h>
 #include <wx/fileconf.h>
 #include <wx/intl.h>
-#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/snglinst.h>
 
@@ -87,11 +86,7 @@ bool CQubo_ZodozozUvoApp::InitInstance() {
 
     m_pDoc = std::make_unique<CQubo_ZodozozUvoDoc>();
 
-    // The system's regular font, one pixel taller.
-    wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
-    const int dpi = wxGetDisplayPPI().y > 0 ? wxGetDisplayPPI().y : 96;
-    font.SetFractionalPointSize(font.GetFractionalPointSize() + 72.0 / dpi);
-    g_fontApp = font;
+    g_fontApp = MakeAppFont();
 
     const wxString title = ToWxString(LoadResString(IDS_APP_TITLE));
     m_pFrame = new CMainFrame;

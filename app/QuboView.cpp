@@ -296,10 +296,6 @@ void CQubo_ZodozozUvoView::OnGetLog() {
         if (!pages.empty() && ConnectLanLists()) pages[FUNC_BASE]->OnNetListGetLog();
         return;
     }
-    // The previous window goes at once, with its read timer; the command only
-    // comes while no exchange runs, so none of its waits is on the stack.
-    delete m_pLogDsp;
-    m_pLogDsp = nullptr;
     // Its parent is the view, which deletes it before the link it uses.
     OpenLogWindow(this, this, m_pLogDsp, &m_logLink, kTransportUsb);
 }

@@ -10,14 +10,21 @@ function(qubo_test)
     DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST)
 endfunction()
 
+# qubo_embed_files(<out.cpp> <name> <files...>)
+# The files, one after the other, as the byte array <name>Data of <name>Size bytes.
+function(qubo_embed_files OUT NAME)
+  set(_inputs ${ARGN})
+  add_custom_command(OUTPUT ${OUT}
+    COMMAND ${CMAKE_COMMAND} -DOUT=${OUT} -DNAME=${NAME} "-DINPUTS=${_inputs}" -P ${CMAKE_SOURCE_DIR}/cmake/EmbedFiles.cmake
+    DEPENDS ${_inputs} ${CMAKE_SOURCE_DIR}/cmake/EmbedFiles.cmake
+    COMMENT "Embedding ${NAME}" VERBATIM)
+endfunction()
+
 # Turns res/strings/*.txt into one C++ table compiled into the program.
 function(qubo_string_table OUT)
   file(GLOB _inputs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/res/strings/*.txt)
   list(SORT _inputs)
-  add_custom_command(OUTPUT ${OUT}
-    COMMAND ${CMAKE_COMMAND} -DOUT=${OUT} "-DINPUTS=${_inputs}" -P ${CMAKE_SOURCE_DIR}/cmake/EmbedStrings.cmake
-    DEPENDS ${_inputs} ${CMAKE_SOURCE_DIR}/cmake/EmbedStrings.cmake
-    COMMENT "Embedding the string table" VERBATIM)
+  qubo_embed_files(${OUT} kQuboStringTable ${_inputs})
 endfunction()
 
 # qubo_include_root(<target> <PUBLIC|PRIVATE|INTERFACE> <prefix> <dir>)

@@ -31,9 +31,17 @@ foreach(target Qubo_ZodozozUvo NvLauncher NvVexaComm NvUdpSearch)
       LIBRARY DESTINATION ${QUBO_PROGRAM_DIR} COMPONENT qubo)
   endif()
 endforeach()
-# The utility finds the libraries in their build folders until it is installed.
+# The utility finds the libraries in their build folders until it is installed,
+# by paths relative to itself: a path naming the build folder would stay in the
+# file's string table, so builds in two folders would install different bytes.
 if(TARGET Qubo_ZodozozUvo AND _qubo_lib_dirs)
-  list(JOIN _qubo_lib_dirs ":" _qubo_build_rpath)
+  get_target_property(_app_dir Qubo_ZodozozUvo BINARY_DIR)
+  set(_qubo_build_rpath "")
+  foreach(dir IN LISTS _qubo_lib_dirs)
+    file(RELATIVE_PATH _rel "${_app_dir}" "${dir}")
+    list(APPEND _qubo_build_rpath "$ORIGIN/${_rel}")
+  endforeach()
+  list(JOIN _qubo_build_rpath ":" _qubo_build_rpath)
   set_target_properties(Qubo_ZodozozUvo PROPERTIES INSTALL_RPATH "${_qubo_build_rpath}")
   install(CODE "
     file(RPATH_CHANGE FILE \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${QUBO_PROGRAM_DIR}/Qubo_ZodozozUvo\"
@@ -58,8 +66,8 @@ if(QUBO_BUILD_GUI)
   endforeach()
 endif()
 
-# The manual pages, the changelog and the copyright, compressed as Debian
-# wants them (no name or time stamp in the gzip header, so builds compare equal).
+# The manual pages and the changelog compressed as Debian wants them (no name
+# or time stamp in the gzip header, so builds compare equal).
 set(_qubo_docs "")
 function(qubo_gzip source output)
   add_custom_command(OUTPUT ${output}
@@ -75,11 +83,30 @@ if(QUBO_BUILD_GUI)
     install(FILES ${_qubo_doc_dir}/${program}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT qubo)
   endforeach()
 endif()
-configure_file(${CMAKE_SOURCE_DIR}/res/debian/changelog.in ${_qubo_doc_dir}/changelog @ONLY)
-qubo_gzip(${_qubo_doc_dir}/changelog ${_qubo_doc_dir}/changelog.gz)
 add_custom_target(qubo_docs ALL DEPENDS ${_qubo_docs})
-install(FILES ${_qubo_doc_dir}/changelog.gz ${CMAKE_SOURCE_DIR}/res/debian/copyright
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${QUBO_PACKAGE_NAME} COMPONENT qubo)
+# The changelog's top entry is dated when it is installed or packaged, from
+# SOURCE_DATE_EPOCH (cmake/QuboSourceDate.cmake).
+find_package(Git QUIET)
+set(_qubo_doc_install_dir ${CMAKE_INSTALL_DATADIR}/doc/${QUBO_PACKAGE_NAME})
+install(CODE "
+  set(QUBO_SOURCE_DIR [==[${CMAKE_SOURCE_DIR}]==])
+  set(QUBO_GIT [==[${GIT_EXECUTABLE}]==])
+  set(QUBO_PACKAGE_MAINTAINER [==[${QUBO_PACKAGE_MAINTAINER}]==])
+  include([==[${CMAKE_SOURCE_DIR}/cmake/QuboSourceDate.cmake]==])
+  qubo_use_source_date_epoch()
+  string(TIMESTAMP QUBO_CHANGELOG_DATE \"%a, %d %b %Y %H:%M:%S +0000\" UTC)
+  configure_file([==[${CMAKE_SOURCE_DIR}/res/debian/changelog.in]==] [==[${_qubo_doc_dir}/changelog]==] @ONLY)
+  execute_process(COMMAND gzip -9nc changelog OUTPUT_FILE changelog.gz
+    WORKING_DIRECTORY [==[${_qubo_doc_dir}]==] RESULT_VARIABLE _result)
+  if(NOT _result EQUAL 0)
+    message(FATAL_ERROR \"gzip of the changelog failed\")
+  endif()
+  file(INSTALL [==[${_qubo_doc_dir}/changelog.gz]==]
+    DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${_qubo_doc_install_dir}\")
+  " COMPONENT qubo)
+install(FILES ${CMAKE_SOURCE_DIR}/res/debian/copyright DESTINATION ${_qubo_doc_install_dir} COMPONENT qubo)
+install(FILES ${CMAKE_SOURCE_DIR}/res/debian/lintian-overrides
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME ${QUBO_PACKAGE_NAME} COMPONENT qubo)
 
 # The logged-in user may open the family's serial devices, and the modem
 # manager must not probe them (its probing would answer for the device).
@@ -104,8 +131,10 @@ set(CPACK_COMPONENTS_ALL qubo)
 set(CPACK_DEB_COMPONENT_INSTALL OFF)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION "utils")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
+# The licence (res/debian/copyright) is proprietary: the non-free archive's section.
+set(CPACK_DEBIAN_PACKAGE_SECTION "non-free/utils")
+# Every caption is Japanese: without a font that holds it the window shows boxes.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, fonts-noto-cjk | fonts-ipafont-gothic")
 # CPack's own dependency scan would also give the package maintainer scripts
 # that run ldconfig, for libraries that lie below /usr/lib, though ours are
 # private to the program folder. The dependencies are found with
@@ -121,6 +150,10 @@ file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/QuboCPackProject.cmake
   CONTENT "set(QUBO_ELF_FILES \"${_qubo_elf_files}\")
 set(QUBO_PRIVATE_LIB_DIRS \"${_qubo_lib_dirs}\")
 set(QUBO_SHLIBDEPS_DIR \"${CMAKE_BINARY_DIR}/shlibdeps\")
+set(QUBO_SOURCE_DIR \"${CMAKE_SOURCE_DIR}\")
+set(QUBO_GIT \"${GIT_EXECUTABLE}\")
+include(\"${CMAKE_SOURCE_DIR}/cmake/QuboSourceDate.cmake\")
+qubo_use_source_date_epoch()
 include(\"${CMAKE_SOURCE_DIR}/cmake/QuboPackageDepends.cmake\")
 ")
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/QuboCPackProject.cmake)

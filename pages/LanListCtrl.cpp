@@ -6,7 +6,6 @@
 #include <wx/renderer.h>
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "platform/StringTable.h"
 #include "ui/WxText.h"
@@ -30,12 +29,11 @@ wxBitmap MarkerBitmap(bool marker) {
     return bmp;
 }
 
-constexpr int kBorderZone = 4;
-
 }  // namespace
 
 CLanListCtrl::CLanListCtrl(wxWindow* parent, int id)
-    : wxListCtrl(parent, id, wxDefaultPosition, wxSize(-1, 120), wxLC_REPORT | wxLC_SINGLE_SEL | wxBORDER_SUNKEN),
+    : CColumnOrderList(parent, id, wxSize(-1, 120), wxLC_REPORT | wxLC_SINGLE_SEL | wxBORDER_SUNKEN,
+                       LANLIST_COLUMN_COUNT),
       m_images(16, 16, true, 2) {
     m_images.Add(MarkerBitmap(true));
     m_images.Add(MarkerBitmap(false));
@@ -43,14 +41,6 @@ CLanListCtrl::CLanListCtrl(wxWindow* parent, int id)
     for (int c = 0; c < LANLIST_COLUMN_COUNT; ++c) AppendColumn(wxString());
     Bind(wxEVT_LIST_COL_END_DRAG, &CLanListCtrl::OnEndTrack, this);
     Bind(wxEVT_SIZE, &CLanListCtrl::OnSize, this);
-    // The generic control's header is its own child window (the other is its
-    // rows' window); a press on one
-    // column and a release over another is a column drag.
-    for (wxWindow* child : GetChildren())
-        if (static_cast<const void*>(child) != static_cast<const void*>(m_mainWin)) {
-            child->Bind(wxEVT_LEFT_DOWN, &CLanListCtrl::OnHeaderLeftDown, this);
-            child->Bind(wxEVT_LEFT_UP, &CLanListCtrl::OnHeaderLeftUp, this);
-        }
 }
 
 void CLanListCtrl::InsertColumns() {
@@ -145,50 +135,9 @@ void CLanListCtrl::SetLogicalWidth(int column, int width) {
         if (LogicalAt(pos) == column) SetColumnWidth(pos, width);
 }
 
-void CLanListCtrl::SetOrder(const std::vector<int>& order) {
-    if (order.size() != m_order.size() || order == m_order) return;
-    m_order = order;
+void CLanListCtrl::ApplyOrder() {
     ApplyHeader();
     for (long i = 0; i < GetItemCount(); ++i) ShowRowTexts(i);
-}
-
-int CLanListCtrl::PositionAt(int x, bool* border) const {
-    if (border) *border = false;
-    int right = 0;
-    for (int pos = 0; pos < LANLIST_COLUMN_COUNT; ++pos) {
-        right += const_cast<CLanListCtrl*>(this)->GetColumnWidth(pos);
-        if (border && std::abs(x - right) <= kBorderZone) *border = true;
-        if (x < right) return pos;
-    }
-    return -1;
-}
-
-int CLanListCtrl::HeaderX(const wxMouseEvent& event) const {
-    // The header scrolls with the rows: its columns start left of its window
-    // by the horizontal scroll position.
-    int x = 0;
-    CalcUnscrolledPosition(event.GetX(), 0, &x, nullptr);
-    return x;
-}
-
-void CLanListCtrl::OnHeaderLeftDown(wxMouseEvent& event) {
-    event.Skip();
-    bool border = false;
-    const int x = HeaderX(event);
-    const int pos = PositionAt(x, &border);
-    m_nDragFrom = border ? -1 : pos;
-}
-
-void CLanListCtrl::OnHeaderLeftUp(wxMouseEvent& event) {
-    event.Skip();
-    const int from = m_nDragFrom;
-    m_nDragFrom = -1;
-    if (from < 0) return;
-    const int x = HeaderX(event);
-    int to = PositionAt(x);
-    if (to < 0 && x > 0) to = LANLIST_COLUMN_COUNT - 1;
-    if (to < 0 || to == from) return;
-    if (onColumnDragged) onColumnDragged(LogicalAt(from), to);
 }
 
 void CLanListCtrl::OnEndTrack(wxListEvent& event) {

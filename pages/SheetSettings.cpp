@@ -501,8 +501,10 @@ void CComTab::Create() {
     GetSizer()->Add(m_pFuncSheet, 1, wxEXPAND | wxTOP, 5);
     m_bCreated = 1;
     Layout();
-    // Made after the frame's first-show sizing: the nested pages get theirs here.
-    SizeBookPagesForShow(m_pFuncSheet);
+    // This tab and the pages below it get their first-show sizing here: the
+    // tree may be made, or this side shown, before any window above it has a
+    // size, and a notebook laid out smaller than its tabs is a toolkit fault.
+    SizeBookPagesForShow(GetParent());
 }
 
 namespace {

@@ -6,3 +6,6 @@
 #include <wx/font.h>
 
 extern wxFont g_fontApp;
+
+// The system's regular font one unit taller, as start-up makes it.
+wxFont MakeAppFont();

@@ -9,8 +9,10 @@
 #include "platform/StringTable.h"
 #include "ui/AppFont.h"
 #include "ui/Browser.h"
+#include "ui/ColumnFit.h"
 #include "ui/MenuCommandId.h"
 #include "ui/WxText.h"
+#include "core/lan/LanListModel.h"
 #include "udpsearch/NvUdpSearch.h"
 
 namespace {
@@ -19,20 +21,64 @@ constexpr int IDC_SEARCH = 1133;
 constexpr int ID_SEARCH_BROWSER = MenuCommandId(32787);
 constexpr const char* kSearchDspKey = "/Settings/SearchDsp";
 
-// Column headings (string ids) and their share of the list's width.
+// Column headings (string ids), their share of the list's width and the
+// widest value each must show whole (none: the heading only).
 struct ColumnSpec {
     uint32_t heading;
     double width;
+    const char* widest;
 };
 constexpr ColumnSpec kColumns[SEARCH_COL_COUNT] = {
-    {IDS_COL_SERIAL, 0.11}, {IDS_COL_DEVICE_NAME, 0.25}, {IDS_COL_ADDRESS, 0.15},
-    {IDS_COL_PORT, 0.10},   {IDS_COL_DEVICE_DESC, 0.35},
+    {IDS_COL_SERIAL, 0.11, nullptr},  // eight hex digits, measured below
+    {IDS_COL_DEVICE_NAME, 0.25, nullptr},
+    {IDS_COL_ADDRESS, 0.15, "255.255.255.255"},
+    {IDS_COL_PORT, 0.10, "65535"},
+    {IDS_COL_DEVICE_DESC, 0.35, nullptr},
+};
+
+wxString Heading(int column) { return ToWxString(LoadResString(kColumns[column].heading)); }
+
+// The result list: its columns can be dragged to other places.
+class CSearchList : public CColumnOrderList {
+public:
+    explicit CSearchList(wxWindow* parent)
+        : CColumnOrderList(parent, wxID_ANY, wxSize(720, 260), wxLC_REPORT | wxLC_SINGLE_SEL, SEARCH_COL_COUNT) {}
+
+    void ShowRows(const std::vector<SearchRow>& rows) {
+        m_rows = &rows;
+        Freeze();
+        DeleteAllItems();
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const long item = InsertItem(static_cast<long>(i), wxString());
+            ShowRowTexts(item);
+        }
+        Thaw();
+    }
+
+private:
+    void ApplyOrder() override {
+        for (int pos = 0; pos < GetColumnCount(); ++pos) {
+            wxListItem col;
+            col.SetMask(wxLIST_MASK_TEXT);
+            col.SetText(Heading(LogicalAt(pos)));
+            SetColumn(pos, col);
+        }
+        for (long i = 0; i < GetItemCount(); ++i) ShowRowTexts(i);
+    }
+    void ShowRowTexts(long item) {
+        if (!m_rows || item >= static_cast<long>(m_rows->size())) return;
+        const SearchRow& row = (*m_rows)[static_cast<std::size_t>(item)];
+        for (int pos = 0; pos < GetColumnCount(); ++pos)
+            SetItem(item, pos, ToWxString(row.columns[static_cast<std::size_t>(LogicalAt(pos))]));
+    }
+
+    const std::vector<SearchRow>* m_rows = nullptr;
 };
 
 }  // namespace
 
-COpeSearch::COpeSearch()
-    : wxDialog(nullptr, wxID_ANY, ResText(IDS_DLG_DEVICE_SEARCH), wxDefaultPosition, wxDefaultSize,
+COpeSearch::COpeSearch(wxWindow* owner)
+    : wxDialog(owner, wxID_ANY, ResText(IDS_DLG_DEVICE_SEARCH), wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER) {
     if (g_fontApp.IsOk()) SetFont(g_fontApp);
     long dsp = 1;
@@ -46,7 +92,7 @@ COpeSearch::COpeSearch()
 
 void COpeSearch::MakeControls() {
     if (m_list) return;
-    m_list = new wxListCtrl(this, wxID_ANY, wxDefaultPosition, wxSize(720, 260), wxLC_REPORT | wxLC_SINGLE_SEL);
+    m_list = new CSearchList(this);
     m_pSearchDsp = new wxCheckBox(this, wxID_ANY, ResText(IDS_LBL_QUBO_ONLY));
     auto* search = new wxButton(this, IDC_SEARCH, ResText(IDS_BTN_SEARCH));
     auto* close = new wxButton(this, wxID_OK, ResText(IDS_BTN_CLOSE));
@@ -59,20 +105,40 @@ void COpeSearch::MakeControls() {
     auto* top = new wxBoxSizer(wxVERTICAL);
     top->Add(m_list, 1, wxEXPAND | wxALL, 10);
     top->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
+    SizeColumns();
     SetSizerAndFit(top);
 
     const int width = m_list->GetClientSize().GetWidth();
     for (int c = 0; c < SEARCH_COL_COUNT; ++c)
-        m_list->AppendColumn(ToWxString(LoadResString(kColumns[c].heading)), wxLIST_FORMAT_LEFT,
-                             static_cast<int>(kColumns[c].width * width));
+        m_list->AppendColumn(Heading(c), wxLIST_FORMAT_LEFT, static_cast<int>(kColumns[c].width * width));
 
     m_pSearchDsp->SetValue(m_logic.m_nSearchDsp == 1);
 
     search->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnSearch(); });
     close->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Hide(); });
     m_pSearchDsp->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnSearchDspClicked(); });
-    m_list->Bind(wxEVT_LIST_COL_CLICK, [this](wxListEvent& e) { OnColumnClick(e.GetColumn()); });
+    m_list->onColumnClicked = [this](int column) { OnColumnClick(column); };
+    m_list->onColumnDragged = [this](int column, int position) {
+        std::vector<int> order = m_list->Order();
+        if (MoveColumnOrder(order, column, position, 0)) m_list->SetOrder(order);
+    };
     m_list->Bind(wxEVT_LIST_ITEM_RIGHT_CLICK, &COpeSearch::OnRClickList, this);
+}
+
+void COpeSearch::SizeColumns() {
+    // The list grows, its columns' shares kept, until every heading and the
+    // widest value of a column fit whole at the dialog's font.
+    const int client = m_list->GetClientSize().GetWidth();
+    std::vector<ColumnTexts> columns;
+    for (int c = 0; c < SEARCH_COL_COUNT; ++c) {
+        ColumnTexts col{static_cast<int>(kColumns[c].width * client), {Heading(c)}};
+        if (kColumns[c].widest) col.texts.emplace_back(kColumns[c].widest);
+        columns.push_back(std::move(col));
+    }
+    columns[SEARCH_COL_SERIAL].texts.emplace_back(8, WidestChar(*m_list, "0123456789ABCDEF"));
+    const double scale = ColumnFitScale(*m_list, columns);
+    const wxSize size = m_list->GetSize();
+    m_list->SetMinSize(wxSize(size.x + ScaledWidth(client, scale) - client + 1, size.y));
 }
 
 bool COpeSearch::Show(bool show) {
@@ -80,7 +146,7 @@ bool COpeSearch::Show(bool show) {
     return wxDialog::Show(show);
 }
 
-wxListCtrl* COpeSearch::GetList() {
+CColumnOrderList* COpeSearch::GetList() {
     MakeControls();
     return m_list;
 }
@@ -115,14 +181,7 @@ void COpeSearch::FillList(const std::vector<SearchRow>& rows) {
 
 void COpeSearch::ShowRows() {
     MakeControls();
-    m_list->Freeze();
-    m_list->DeleteAllItems();
-    for (std::size_t i = 0; i < m_shown.size(); ++i) {
-        const long item = m_list->InsertItem(static_cast<long>(i), ToWxString(m_shown[i].columns[0]));
-        for (int c = 1; c < SEARCH_COL_COUNT; ++c)
-            m_list->SetItem(item, c, ToWxString(m_shown[i].columns[static_cast<std::size_t>(c)]));
-    }
-    m_list->Thaw();
+    static_cast<CSearchList*>(m_list)->ShowRows(m_shown);
 }
 
 void COpeSearch::SetBusyCursor(bool busy) {
@@ -157,8 +216,10 @@ void COpeSearch::OnRClickList(wxListEvent& event) {
 
 void COpeSearch::OnOpenBrowser() {
     const long row = GetList()->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
-    if (row < 0) return;
-    const std::u16string url = COpeSearchLogic::GetBrowserUrl(ToU16String(m_list->GetItemText(row, SEARCH_COL_ADDRESS)));
+    if (row < 0 || row >= static_cast<long>(m_shown.size())) return;
+    // The address by its logical column, wherever the user dragged it.
+    const std::u16string url =
+        COpeSearchLogic::GetBrowserUrl(m_shown[static_cast<std::size_t>(row)].columns[SEARCH_COL_ADDRESS]);
     if (url.empty()) return;
     ::OpenBrowser(url, this);
 }

@@ -2,19 +2,20 @@
 // The device search dialog: the devices that answer a LAN search, their web
 // page in the browser. Modeless; its close button hides it, its owner (the
 // main frame) destroys it. Made hidden with the main frame, it gets its
-// controls when first shown or used, which keeps them off the start.
+// controls when first shown or used, which keeps them off the start. Owned by
+// the main frame, it stays above it and has no taskbar entry of its own.
 
 #include <wx/checkbox.h>
 #include <wx/dialog.h>
-#include <wx/listctrl.h>
 
 #include <vector>
 
 #include "core/lan/OpeSearch.h"
+#include "ui/ColumnOrderList.h"
 
 class COpeSearch : public wxDialog, public IOpeSearchWindow {
 public:
-    COpeSearch();
+    explicit COpeSearch(wxWindow* owner = nullptr);
     ~COpeSearch() override;
 
     // Searches and fills the list (menu command, 検索 button).
@@ -24,7 +25,7 @@ public:
 
     bool Show(bool show = true) override;
 
-    wxListCtrl* GetList();
+    CColumnOrderList* GetList();
     wxCheckBox* GetSearchDspBox();
     const COpeSearchLogic& Logic() const { return m_logic; }
 
@@ -34,18 +35,19 @@ public:
     void SetBusyCursor(bool busy) override;
     void* SearchParent() override { return this; }
 
-    // The list's column-header click and the filter box, as the events call them.
+    // The list's column-header click (logical column) and the filter box, as the events call them.
     void OnColumnClick(int column);
     void OnSearchDspClicked();
 
 private:
     void MakeControls();
     void ShowRows();
+    void SizeColumns();
     void OnRClickList(wxListEvent& event);
     void OnClose(wxCloseEvent& event);
 
     COpeSearchLogic m_logic;
     std::vector<SearchRow> m_shown;
-    wxListCtrl* m_list = nullptr;
+    CColumnOrderList* m_list = nullptr;
     wxCheckBox* m_pSearchDsp = nullptr;
 };

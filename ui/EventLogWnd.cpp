@@ -10,6 +10,7 @@
 #include "platform/StringIds.h"
 #include "platform/StringTable.h"
 #include "ui/AppFont.h"
+#include "ui/ColumnFit.h"
 #include "ui/MessageBox.h"
 #include "ui/ProgressBox.h"
 #include "ui/WxText.h"
@@ -18,6 +19,7 @@ namespace {
 
 constexpr int kMargin = 10;
 constexpr int kListBottom = 50;
+constexpr uint32_t kLogHeadings[3] = {IDS_LOG_COL_TIME, IDS_LOG_COL_KIND, IDS_LOG_COL_TEXT};
 
 CLogDsp::PasswordPrompt& PasswordPromptSlot() {
     static CLogDsp::PasswordPrompt prompt;
@@ -114,11 +116,10 @@ bool CLogDsp::Create(wxWindow* parent, wxWindow* view) {
     // Escape still has its button.
     (new wxButton(this, wxID_CANCEL, wxEmptyString))->Hide();
 
-    const LogLayout layout = LoadLogLayout(m_profile);
+    const LogLayout layout = LoadLogLayout(m_profile, DefaultLayout());
     SetSize(layout.width, layout.height);
-    const uint32_t headers[3] = {IDS_LOG_COL_TIME, IDS_LOG_COL_KIND, IDS_LOG_COL_TEXT};
     for (int i = 0; i < 3; ++i)
-        m_pList->AppendColumn(ToWxString(LoadResString(headers[i])), wxLIST_FORMAT_LEFT, layout.columns[i]);
+        m_pList->AppendColumn(ToWxString(LoadResString(kLogHeadings[i])), wxLIST_FORMAT_LEFT, layout.columns[i]);
 
     Bind(wxEVT_TIMER, &CLogDsp::OnTimer, this, IDT_LOG_READ);
     Bind(wxEVT_SIZE, &CLogDsp::OnSize, this);
@@ -132,6 +133,25 @@ bool CLogDsp::Create(wxWindow* parent, wxWindow* view) {
     m_timer.StartOnce(100);
     m_pExport->Disable();
     return true;
+}
+
+LogLayout CLogDsp::DefaultLayout() const {
+    // The widths of the profile's defaults, grown together with the window
+    // until the headings, a whole time and the kind names fit at the font.
+    LogLayout layout;
+    std::vector<ColumnTexts> columns(3);
+    for (int i = 0; i < 3; ++i) {
+        columns[i].width = layout.columns[i];
+        columns[i].texts.push_back(ToWxString(LoadResString(kLogHeadings[i])));
+    }
+    for (const std::u16string& time : GetLogTimeSamples(m_logic.GetDateFormat()))
+        columns[0].texts.push_back(ToWxString(time));
+    for (const int kind : {LOG_KIND_SYSTEM, LOG_KIND_COMMAND, LOG_KIND_LAN})
+        columns[1].texts.push_back(ToWxString(GetLogKindName(kind)));
+    const double scale = ColumnFitScale(*m_pList, columns);
+    for (int& width : layout.columns) width = ScaledWidth(width, scale);
+    layout.width = ScaledWidth(layout.width, scale);
+    return layout;
 }
 
 void CLogDsp::Relayout() {
@@ -258,7 +278,6 @@ void CLogDsp::OnExportLog(wxCommandEvent&) {
         if (QuboMessageBox(question, wxYES_NO | wxICON_WARNING, this) == wxYES) break;
     }
     wxBusyCursor wait;
-    // A file that cannot be written is passed over silently.
     m_logic.Export(std::filesystem::path(path.utf8_string()));
 }
 
@@ -271,10 +290,12 @@ wxString CLogDsp::AskExportPath(const wxString& previous) {
 
 CLogDsp* OpenLogWindow(wxWindow* parent, wxWindow* viewWindow, CLogDsp*& current, ILogViewLink* view, int transport,
                        std::u16string_view address, int32_t port, std::u16string_view password) {
-    if (current) {
-        current->Destroy();
-        current = nullptr;
-    }
+    // The previous window goes at once, with its read timer: a deferred
+    // destroy would let a read that is due start in a window about to go.
+    // The owners open a window only while no exchange runs, so none of its
+    // waits is on the stack.
+    delete current;
+    current = nullptr;
     auto* wnd = new CLogDsp(view, transport, address, port, password);
     if (!wnd->Create(parent, viewWindow)) {
         delete wnd;

@@ -67,6 +67,8 @@ public:
     void SaveLayout();
     // Places the list and the buttons in the client area.
     void Relayout();
+    // The layout of a profile without one.
+    LogLayout DefaultLayout() const;
 
 private:
     // ---- ILogDspHost ----

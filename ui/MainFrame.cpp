@@ -10,6 +10,7 @@
 #include "core/comm/CommJob.h"
 #include "platform/StringIds.h"
 #include "platform/StringTable.h"
+#include "ui/AppIcon.h"
 #include "ui/DlgDeviceSearch.h"
 #include "ui/WxText.h"
 #include "core/view/FramePlacement.h"
@@ -50,7 +51,6 @@ CMainFrame::CMainFrame() {
 }
 
 CMainFrame::~CMainFrame() {
-    // Without a parent it would outlive the frame and keep the program running.
     DestroySearchDialog();
     if (g_pMainFrame == this) g_pMainFrame = nullptr;
 }
@@ -69,7 +69,9 @@ bool CMainFrame::Create(const wxString& title) {
     BuildMenu();
     if (!CreateStatusBar(1)) return false;
     SetStatusText(wxString(), 0);
-    m_pSearch = new COpeSearch;
+    SetIcons(LoadAppIcons());
+    // Owned by the frame: it stays above it and shares its taskbar entry.
+    m_pSearch = new COpeSearch(this);
     g_nFrameFixedWidth = 0;
     ApplySizeHints();
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
@@ -222,6 +224,8 @@ void CMainFrame::OnSearchDevices() {
     if (m_pView) m_pView->ShowProgress(LoadResString(IDS_SEARCHING_NETWORK));
     m_pSearch->OnSearch();
     m_pSearch->Show();
+    // Already open, it may lie behind the frame: the results come to the front.
+    m_pSearch->Raise();
     if (m_pView) m_pView->HideProgress();
 }
 

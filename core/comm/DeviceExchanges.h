@@ -86,7 +86,7 @@ public:
     // the caller's buffer; the result of the exchange.
     virtual int Exchange(const DeviceTarget& target, int length, const unsigned char* request, unsigned char* reply,
                          int capacity, bool errorBoxes, int* replyLength = nullptr) = 0;
-    // WDTIM DTIME (kept in the working copy, even when refused): 1 when taken.
+    // WDTIM DTIME (kept in the working copy only when taken): 1 when taken.
     virtual int WriteClock(const DeviceTarget& target, std::u16string_view dtime) = 0;
     // RDTIM into the document, silent: 1 when read.
     virtual int ReadClock(const DeviceTarget& target) = 0;
@@ -94,7 +94,8 @@ public:
     // One group sent and read back (the clock page's WDTIM and WNSRV): 1 sent,
     // 0 unchanged, or the error code (shown).
     virtual int SendDocData(const DeviceTarget& target, std::u16string_view wcmd) = 0;
-    virtual void RestartAndWait(int transport) = 0;
+    // False when the device refused the restart (its error was shown): no wait.
+    virtual bool RestartAndWait(int transport) = 0;
     virtual void StoreAddressEntry(int transport, int bDhcp) = 0;
 
     // Used by ExchangeScope: the sheets, pages and status text that the options name.

@@ -99,9 +99,16 @@ void CQuboViewComm::BeginExchange(const ExchangeOptions& o) {
 }
 
 void CQuboViewComm::EndExchange(const ExchangeOptions& o) {
-    // A page shown meanwhile turned off both sides; once nothing runs, both come back.
-    if (o.pages != ExchangeOptions::Pages::Kept && m_nPagesOff > 0 && --m_nPagesOff == 0)
-        m_host.EnablePages(true, o.pages == ExchangeOptions::Pages::BothSides || g_bCommIdle.load() == 1);
+    const bool pagesHeld = o.pages != ExchangeOptions::Pages::Kept;
+    if (pagesHeld && m_nPagesOff > 0) --m_nPagesOff;
+    // The buttons follow what still holds: a page shown meanwhile turned both
+    // sides off, whoever held them, so once nothing runs both come back.
+    if ((o.busy || pagesHeld) && m_nPagesOff == 0) {
+        if (g_bCommIdle.load() == 1)
+            m_host.EnablePages(true, true);
+        else if (pagesHeld)  // an outer holder keeps the pages as they were
+            m_host.EnablePages(true, o.pages == ExchangeOptions::Pages::BothSides);
+    }
     if (int& n = m_nBasicSheetOff[SideOf(o.basicSheet)]; o.basicSheet >= 0 && n > 0 && --n == 0)
         m_host.EnableBasicSheet(o.basicSheet, true);
     if (!o.status.empty() && !m_statusTexts.empty()) {
@@ -183,20 +190,19 @@ int CQuboViewComm::CheckUsbConnection(int lock, const UsbCheckWait& wait) {
     if (r == COMM_MANY_DEVICES) {
         if (wait.waited) *wait.waited = true;
         if (wait.tell) m_host.ShowMessage(Str(IDS_MANY_DEVICES), MessageIcon::Warning);
-        // Ends when a device arrives or is removed, or when the shut-down gives up.
-        PumpUntil([&wait] {
-            return g_nUsbCommResult.load(std::memory_order_acquire) != COMM_MANY_DEVICES || (wait.stop && wait.stop());
-        });
+        // Ends when a device arrives or is removed, or when the shut-down gives
+        // up; not on the shared result, which another USB exchange may write meanwhile.
+        const int changes = m_nDeviceChanges;
+        PumpUntil([this, changes, &wait] { return m_nDeviceChanges != changes || (wait.stop && wait.stop()); });
         // Stopped by its caller: no wait is left standing for the others to see.
         int many = COMM_MANY_DEVICES;
         g_nUsbCommResult.compare_exchange_strong(many, COMM_NO_DEVICE, std::memory_order_acq_rel);
-        r = g_nUsbCommResult.load(std::memory_order_acquire);
+        r = COMM_NO_DEVICE;
     } else if (r == 1) {
         const uint32_t found = job.m_dwFoundSerial;
-        if (IsOtherUsbDevice(m_dwUsbSerial, found)) {
-            if (m_host.AskYesNo(Str(IDS_DEVICE_CHANGED)) && MayDropUnsent(kTransportUsb, IDS_UNSENT_CONTINUE))
-                m_host.StartTimer(IDT_USB_READ, 1000);
-        }
+        if (IsOtherUsbDevice(m_dwUsbSerial, found) && m_host.AskYesNo(Str(IDS_DEVICE_CHANGED)) &&
+            MayDropUnsent(kTransportUsb, IDS_UNSENT_CONTINUE))
+            m_host.StartTimer(IDT_USB_READ, 1000);
         m_dwUsbSerial = found;
     }
     // Unheld, the status text is cleared all the same (the reboot wait's checks).
@@ -204,7 +210,15 @@ int CQuboViewComm::CheckUsbConnection(int lock, const UsbCheckWait& wait) {
     return r;
 }
 
+void CQuboViewComm::EndSeveralDevicesWait() {
+    ++m_nDeviceChanges;
+    int many = COMM_MANY_DEVICES;
+    g_nUsbCommResult.compare_exchange_strong(many, COMM_NO_DEVICE, std::memory_order_acq_rel);
+}
+
 bool CQuboViewComm::IsOtherUsbDevice(uint32_t before, uint32_t found) const {
+    // None found since a restart: the pages still hold the device read before.
+    if (before == 0 && m_host.Pages(kTransportUsb).IsLoaded(PAGE_DEVICE)) before = m_doc.m_usbEdit.UINF.SER;
     return before != 0 && before != found && found != m_doc.m_usbEdit.UINF.SER;
 }
 
@@ -363,19 +377,20 @@ void CQuboViewComm::SendBaseParam(int transport) {
     // What was sent and read back is the device's now, whatever the outcome.
     CopyPair(transport, job);
     if (r > 0) {
-        RestartAndWait(transport);
+        // A refused restart was told of by its error; no success follows it.
+        const bool restarted = RestartAndWait(transport);
         StoreAddressEntry(transport, bDhcp);
         m_host.Pages(transport).ReloadDspList(3);
         m_host.Pages(transport).RefreshTestSelection();
         CommitPages(transport);
-        m_host.ShowMessage(Str(IDS_COMM_DONE), MessageIcon::Information);
+        if (restarted) m_host.ShowMessage(Str(IDS_COMM_DONE), MessageIcon::Information);
     }
     ClearModifiedPages(transport);
     WriteExport();
     m_host.HideProgress();
 }
 
-void CQuboViewComm::RestartAndWait(int transport) {
+bool CQuboViewComm::RestartAndWait(int transport) {
     const bool usb = transport == kTransportUsb;
     ExchangeScope running(this, ExchangeOptions().LockSheets(transport));
     const DeviceTarget target =
@@ -386,8 +401,9 @@ void CQuboViewComm::RestartAndWait(int transport) {
         // Only the USB side shows why the device is not ready.
         ready = ReadStatus(target, status, usb) == 1 && status.State() == 3;
     }
-    if (!ready) return;
-    RestartDevice(target);
+    if (!ready) return true;
+    // Refused: the device goes on as it is, nothing to wait for.
+    if (RestartDevice(target) != 1) return false;
     if (usb) {
         m_dwUsbSerial = 0;  // found again once it is back
     } else {
@@ -397,6 +413,7 @@ void CQuboViewComm::RestartAndWait(int transport) {
     }
     m_host.HideProgress();
     WaitReboot(usb ? Target(kTransportUsb) : target);
+    return true;
 }
 
 void CQuboViewComm::TellAddressListSave(int storeResult) {
@@ -445,8 +462,11 @@ int CQuboViewComm::SendRequest(const DeviceTarget& target, std::u16string_view c
 }
 
 int CQuboViewComm::WriteClock(const DeviceTarget& target, std::u16string_view dtime) {
-    m_doc.Pair(target.transport).edit.DTIM.DTIME = dtime;
-    return SendRequest(target, u"WDTIM", u"DTIME", dtime);
+    // A refused time is not the device's clock: the clock checks and the
+    // reserved start go on from the one read last.
+    const int r = SendRequest(target, u"WDTIM", u"DTIME", dtime);
+    if (r == 1) m_doc.Pair(target.transport).edit.DTIM.DTIME = dtime;
+    return r;
 }
 
 int CQuboViewComm::ReadClock(const DeviceTarget& target) {

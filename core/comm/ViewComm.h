@@ -141,8 +141,12 @@ public:
     int CheckUsbConnection(int lock, const UsbCheckWait& wait);
     int CheckUsbConnection(int lock) { return CheckUsbConnection(lock, UsbCheckWait{}); }
     // True when a check that found `found` after `before` asks about a changed
-    // device: another one than before and than the one the pages hold.
+    // device: another one than before (none: than the device the loaded pages
+    // were read from) and than the one the pages hold.
     bool IsOtherUsbDevice(uint32_t before, uint32_t found) const;
+    // A device of the family arrived or was removed, or the shut-down gives up:
+    // a check that waits on several devices ends.
+    void EndSeveralDevicesWait();
 
     // ---- page coordination ----
     int HasUnsentSettings(int transport) override;
@@ -168,8 +172,9 @@ public:
     void OnSendSettings();
     // The changed groups to the transport's current device, its restart and the address list.
     void SendBaseParam(int transport);
-    // Restarts the transport's current device once it is ready and waits until it is back.
-    void RestartAndWait(int transport) override;
+    // Restarts the transport's current device once it is ready and waits until
+    // it is back; false when the device refused the restart (its error was shown).
+    bool RestartAndWait(int transport) override;
     // The transport's current device into the address list (bDhcp: USB only, DHCP just turned on).
     void StoreAddressEntry(int transport, int bDhcp) override;
 
@@ -220,5 +225,6 @@ private:
     int m_nSheetLocks[2] = {0, 0};
     int m_nBasicSheetOff[2] = {0, 0};
     int m_nPagesOff = 0;
+    int m_nDeviceChanges = 0;  // EndSeveralDevicesWait calls
     std::vector<std::u16string> m_statusTexts;
 };

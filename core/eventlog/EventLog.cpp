@@ -92,6 +92,15 @@ std::u16string GetLogTimeText(const LogEntry& entry, int dateFormat) {
     return FormatUtcTime(static_cast<std::int64_t>(entry.time), dateFormat);
 }
 
+std::vector<std::u16string> GetLogTimeSamples(int dateFormat) {
+    // 2026-01-28 23:58:58 UTC, then the same day of the later months.
+    constexpr std::int64_t kJan28 = 1769644738;
+    constexpr int kDaysBefore[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+    std::vector<std::u16string> out;
+    for (const int days : kDaysBefore) out.push_back(FormatUtcTime(kJan28 + days * 86400LL, dateFormat));
+    return out;
+}
+
 std::u16string GetLogItemText(const std::vector<LogEntry>& entries, long item, int column, int dateFormat) {
     const long count = static_cast<long>(entries.size());
     if (item < 0 || item >= count) return {};

@@ -55,6 +55,9 @@ std::u16string GetLogKindName(int kind);
 const char* GetLogKindCode(int kind);
 // Column 0 of an entry: the time in the device's date format (DTIM FORM index).
 std::u16string GetLogTimeText(const LogEntry& entry, int dateFormat);
+// Times of that format among which the widest a column must hold is: one in
+// each month, whose names differ in width, at two-digit day and hours.
+std::vector<std::u16string> GetLogTimeSamples(int dateFormat);
 
 // Column 0..2 of list row item: the newest entry stands first. Empty for a row
 // or column that has no entry.

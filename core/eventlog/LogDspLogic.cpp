@@ -6,6 +6,7 @@
 
 #include "vexacomm/NvVexaComm.h"
 #include "core/comm/CommWorkers.h"
+#include "platform/Cp932.h"
 #include "platform/StringTable.h"
 #include "core/trace/Trace.h"
 #include "core/util/ErrorMessages.h"
@@ -26,8 +27,8 @@ std::u16string Str(uint32_t id) { return LoadResString(id); }
 
 // ---- profile ----
 
-LogLayout LoadLogLayout(ILogProfile& profile) {
-    LogLayout l;
+LogLayout LoadLogLayout(ILogProfile& profile, const LogLayout& defaults) {
+    LogLayout l = defaults;
     l.width = profile.GetInt(kSection, u"LogWinWidth", l.width);
     l.height = profile.GetInt(kSection, u"LogWinHeight", l.height);
     l.columns[0] = profile.GetInt(kSection, u"LogColumn1", l.columns[0]);
@@ -194,6 +195,11 @@ std::u16string CLogDspLogic::GetItemText(long item, int column) const {
     return GetLogItemText(m_entries, item, column, GetDateFormat());
 }
 
-bool CLogDspLogic::Export(const std::filesystem::path& path) const {
-    return WriteLogExport(path, m_entries, GetDateFormat());
+bool CLogDspLogic::Export(const std::filesystem::path& path) {
+    if (WriteLogExport(path, m_entries, GetDateFormat())) return true;
+    std::u16string text = Str(IDS_LOG_EXPORT_FAILED);
+    if (const auto at = text.find(u"%s"); at != std::u16string::npos)
+        text.replace(at, 2, qubo::cp932::FromUtf8(path.string()));
+    m_host.ShowMessage(text, MessageIcon::Error);
+    return false;
 }

@@ -30,8 +30,9 @@ struct LogLayout {
     int columns[3] = {150, 90, 300};
 };
 
-// "LogWinWidth", "LogWinHeight", "LogColumn1".."LogColumn3" of "Settings".
-LogLayout LoadLogLayout(ILogProfile& profile);
+// "LogWinWidth", "LogWinHeight", "LogColumn1".."LogColumn3" of "Settings";
+// defaults for the values the profile does not hold.
+LogLayout LoadLogLayout(ILogProfile& profile, const LogLayout& defaults = LogLayout{});
 void SaveLogLayout(ILogProfile& profile, const LogLayout& layout);
 // "PasswdOpt" is 1: the LAN password is asked for.
 bool IsLogPasswordAsked(ILogProfile& profile);
@@ -105,8 +106,9 @@ public:
     // Text of list row item and column (the newest entry first).
     std::u16string GetItemText(long item, int column) const;
     int GetDateFormat() const;
-    // The entries into the file, oldest first; false when it could not be written.
-    bool Export(const std::filesystem::path& path) const;
+    // The entries into the file, oldest first. A file that cannot be written
+    // is named in a message; false then.
+    bool Export(const std::filesystem::path& path);
 
 private:
     bool TakePassword();

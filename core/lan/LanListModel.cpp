@@ -65,10 +65,10 @@ LanListRow MakeLanListRow(const AddressListEntry& e, int32_t connectedSerial, st
     return row;
 }
 
-bool MoveColumnOrder(std::vector<int>& order, int column, int newPosition) {
-    if (column == 0 || newPosition <= 0 || newPosition >= static_cast<int>(order.size())) return false;
+bool MoveColumnOrder(std::vector<int>& order, int column, int newPosition, int fixed) {
+    if (newPosition < fixed || newPosition >= static_cast<int>(order.size())) return false;
     auto it = std::find(order.begin(), order.end(), column);
-    if (it == order.end()) return false;
+    if (it == order.end() || it - order.begin() < fixed) return false;
     order.erase(it);
     order.insert(order.begin() + newPosition, column);
     return true;

@@ -58,8 +58,9 @@ std::u16string FormatLanStatus(std::u16string_view address, uint32_t serial);
 std::u16string MakeLanDeviceUrl(std::u16string_view address, int webPort);
 
 // A dragged column dropped at a new position of the display order. False
-// (nothing changes) for the marker column or a drop before it.
-bool MoveColumnOrder(std::vector<int>& order, int column, int newPosition);
+// (nothing changes) for one of the first `fixed` columns (the address list's
+// marker) or a drop before them.
+bool MoveColumnOrder(std::vector<int>& order, int column, int newPosition, int fixed = 1);
 
 // The menu items, in order; 0 stands for a separator.
 std::vector<int> LanContextMenuItems(int menu);

@@ -284,10 +284,13 @@ int CMailFtpPage::ModifiedMaskOf(std::initializer_list<std::pair<int, const char
 void CMailFtpPage::Remark(int id) {
     CPageItem* item = Item(id);
     if (!item) return;
-    const PageValue* cur = Current(id);
-    const PageValue* base = Baseline(id);
-    item->m_nChangeMark = cur && base && !(*cur == *base) ? 1 : 0;
-    if (cur) item->m_value = *cur;
+    item->m_nChangeMark = MarkAgainstBaseline(id);
+    if (const PageValue* cur = Current(id)) item->m_value = *cur;
+}
+
+void CMailFtpPage::ShowValuesAgain(std::initializer_list<int> texts) {
+    for (int id : texts) Remark(id);
+    UpdateGrid();
 }
 
 void LinkMailFtpPages(CSettingsPageSet& set) {

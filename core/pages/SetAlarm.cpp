@@ -56,6 +56,8 @@ int* CSetAlarm::ItemOutsideFlag(int id) {
     return id >= kCh1Hi && id <= kCh2Lo ? &m_nLimitSet[Index(id)] : nullptr;
 }
 
+bool CSetAlarm::ShowsOwnEntry(int id) const { return id >= kCh1Hi && id <= kCh2Lo; }
+
 bool CSetAlarm::SameUnitBothChannels() const { return m_cModel == kModelA1 || m_cModel == kModelB1; }
 
 int CSetAlarm::UnitCode(int channel) const {
@@ -231,9 +233,13 @@ uint32_t CSetAlarm::ValidateEntry(int id, const PageValue& entered, PageValue& s
         const size_t i = Index(id);
         m_strLimitText[i] = text;
         if (text.empty()) {
+            // Emptied: not set, but an entry marked invalid stays so.
+            const CPageItem* item = FindItem(id);
+            m_bEmptiedInvalid = item && item->m_nChangeMark == -1;
             stored = 0;
             return 0;
         }
+        m_bEmptiedInvalid = false;
         const int32_t v = ParseAlarmLimit(text, UnitCode(static_cast<int>(i / 2)));
         if (v == kParseFailed) return kLimitMessages[i];
         m_strLimitText[i] = text;
@@ -266,6 +272,7 @@ void CSetAlarm::OnValueStored(int id) {
     if (id >= kCh1Hi && id <= kCh2Lo) {
         const size_t i = Index(id);
         Item(id)->m_value = m_strLimitText[i];
+        if (m_strLimitText[i].empty() && m_bEmptiedInvalid) Item(id)->m_nChangeMark = -1;
         m_nLimitSet[i] = m_nLimitCheck[i];
         return;
     }
@@ -276,8 +283,7 @@ void CSetAlarm::OnValueStored(int id) {
             SetCurrent(kRoute, mode);
         } else {
             SetCurrent(kEnable, 0);
-            // Input left invalid on items that are now hidden must not hold the page.
-            for (int t = kRecip1; t <= kComment; ++t) Remark(t);
+            // Limits left invalid, now hidden, must not hold the page.
             for (size_t i = 0; i < 4; ++i) {
                 Remark(kLimitIds[i]);
                 if (m_strLimitText[i].empty()) SetCurrent(kLimitIds[i], 0);
@@ -286,12 +292,12 @@ void CSetAlarm::OnValueStored(int id) {
         for (size_t i = 0; i < 4; ++i) m_nLimitSet[i] = m_nLimitCheck[i];
         const bool changed = !(*Current(kEnable) == *Baseline(kEnable)) || !(*Current(kRoute) == *Baseline(kRoute));
         Item(kMode)->m_nChangeMark = changed ? 1 : 0;
-        UpdateGrid();
+        ShowValuesAgain({kRecip1, kRecip2, kRecip3, kRecip4, kSubject, kComment});
         return;
     }
     if (id == kCh1On || id == kCh2On) {
         if (Int(id) == 0) ChannelOff(id == kCh1On ? 0 : 1);
-        UpdateGrid();
+        ShowValuesAgain({kRecip1, kRecip2, kRecip3, kRecip4, kSubject, kComment});
     }
 }
 
@@ -336,8 +342,7 @@ int CSetAlarm::CheckAndStore(std::u16string& text) {
     }
     if (verdict != 0) {
         if (result != PAGE_STORED) return result;
-        if (m_pSite)
-            m_pSite->PostShowMessage(verdict == -1   ? IDS_ERR_CH1_ALARM
+        PostShowMessage(verdict == -1   ? IDS_ERR_CH1_ALARM
                                      : verdict == -2 ? IDS_ERR_CH2_ALARM
                                                      : IDS_ERR_ALARM_RANGE);
         return PAGE_REFUSED;

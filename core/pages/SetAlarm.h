@@ -66,6 +66,8 @@ protected:
     void UpdateItems() override;
     uint32_t ValidateEntry(int id, const PageValue& entered, PageValue& stored) const override;
     void OnValueStored(int id) override;
+    // The limit items show their texts or the hint, and UpdateItems marks them.
+    bool ShowsOwnEntry(int id) const override;
 
 private:
     static size_t Index(int limitId) { return static_cast<size_t>(limitId - kCh1Hi); }
@@ -80,4 +82,6 @@ private:
     int m_nLimitCheck[4] = {0, 0, 0, 0};
     // What each limit item shows: the entry, the value text or the hint.
     mutable std::u16string m_strLimitText[4];
+    // The limit just emptied held an invalid entry (its mark stays -1).
+    mutable bool m_bEmptiedInvalid = false;
 };

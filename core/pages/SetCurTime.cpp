@@ -342,16 +342,18 @@ int CSetCurTime::SendTimeSettings() {
         hide();
         return 0;
     }
-    comm->RestartAndWait(target.transport);
+    const bool restarted = comm->RestartAndWait(target.transport);
     comm->StoreAddressEntry(target.transport, 0);
     // The restart wait hides the progress box only when the device restarted.
     hide();
-    m_nFollowUp = 0;
-    if (m_pClockView) m_pClockView->StartFollowUpTimer(1000);
     if (site) site->ReloadDspList(m_nTransport, 2);
     // What was sent is the device's now.
     CommitBaseline();
     ClearModified();
+    // A refused restart was told of by its error: no follow-up and no success.
+    if (!restarted) return 0;
+    m_nFollowUp = 0;
+    if (m_pClockView) m_pClockView->StartFollowUpTimer(1000);
     return 1;
 }
 

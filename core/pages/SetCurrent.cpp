@@ -152,13 +152,8 @@ void CSetCurrent::OnValueStored(int id) {
     switch (id) {
     case kOn:
     case kSendType:
-        // Input left invalid on items that are now hidden must not hold the page.
-        if (id == kSendType || Int(kOn) == 0)
-            for (int t : {kFtpDest, kMailAddr, kMailSubject}) Remark(t);
-        UpdateGrid();
-        break;
     case kMailAttachOn:
-        UpdateGrid();
+        ShowValuesAgain({kFtpDest, kMailAddr, kMailSubject});
         break;
     case kFtpFile:
     case kMailAttach:

@@ -60,7 +60,7 @@ void CSetGeneral::DefineItems() {
 }
 
 uint32_t CSetGeneral::RestoreWithMessage(int id, uint32_t msg, PageValue& stored) const {
-    if (m_pSite) m_pSite->PostShowMessage(msg);
+    PostShowMessage(msg);
     stored = *Current(id);
     return 0;
 }

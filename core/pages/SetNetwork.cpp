@@ -253,7 +253,7 @@ uint32_t CSetNetwork::ValidatePort(int id, const PageValue& entered, PageValue& 
         port = *n;
     } else if (!GetIntFromText(std::get<std::u16string>(entered), port)) {
         // Not a number at all: said so, and the port as stored comes back.
-        if (m_pSite) m_pSite->PostShowMessage(notNumber);
+        PostShowMessage(notNumber);
         stored = *Current(id);
         return 0;
     }
@@ -271,7 +271,7 @@ uint32_t CSetNetwork::ValidateKey(int id, const PageValue& entered, PageValue& s
     if (!typed.empty()) return msg;
     // The masked edit opens empty: an empty box keeps the stored key, and
     // with no key at all the missing key is reported (MarkKeyAfterEntry marks it).
-    if (Text(*Current(id)).empty() && m_pSite) m_pSite->PostShowMessage(msg);
+    if (Text(*Current(id)).empty()) PostShowMessage(msg);
     stored = *Current(id);
     return 0;
 }

@@ -160,13 +160,8 @@ void CSetSendRecData::OnValueStored(int id) {
     switch (id) {
     case kOn:
     case kSendType:
-        // Input left invalid on items that are now hidden must not hold the page.
-        if (id == kSendType || Int(kOn) == 0)
-            for (int t : {kFtpDest, kMailAddr, kMailSubject}) Remark(t);
-        UpdateGrid();
-        break;
     case kTimeSetType:
-        UpdateGrid();
+        ShowValuesAgain({kFtpDest, kMailAddr, kMailSubject});
         break;
     case kSendInterval:
     case kSendTime1: {

@@ -102,24 +102,29 @@ int CSettingsPageModel::OnPropertyChanged(int id, const PageValue& entered) {
         // The current value keeps its last valid value; the item keeps the entry.
         item->m_value = entered;
         item->m_nChangeMark = -1;
-        if (m_pSite) m_pSite->PostShowMessage(msg);
+        PostShowMessage(msg);
         return item->m_nChangeMark;
     }
-    Setting& s = m_settings[id];
-    s.current = stored;
+    m_settings[id].current = stored;
     item->m_value = stored;
-    item->m_nChangeMark = s.current == s.baseline ? 0 : 1;
+    item->m_nChangeMark = MarkAgainstBaseline(id);
     OnValueStored(id);
     // The page may have re-marked the item, or rebuilt its items, while storing.
     const CPageItem* now = FindItem(id);
     return now ? now->m_nChangeMark : 0;
 }
 
+int CSettingsPageModel::MarkAgainstBaseline(int id) const {
+    auto it = m_settings.find(id);
+    return it == m_settings.end() || it->second.current == it->second.baseline ? 0 : 1;
+}
+
 void CSettingsPageModel::ClearModified() {
     for (CPageItem& item : m_items) {
-        if (item.m_nChangeMark == -1) continue;
-        auto it = m_settings.find(item.m_nId);
-        item.m_nChangeMark = it == m_settings.end() || it->second.current == it->second.baseline ? 0 : 1;
+        // An entry still invalid after the send was not sent: the item shows what was.
+        if (item.m_nChangeMark == -1 && !ShowsOwnEntry(item.m_nId))
+            if (const PageValue* v = Current(item.m_nId)) item.m_value = *v;
+        item.m_nChangeMark = MarkAgainstBaseline(item.m_nId);
     }
     if (m_pView) m_pView->OnGridChanged();
 }
@@ -229,8 +234,15 @@ void CSettingsPageModel::OnBnClickedOperationGuide() {
     if (m_pSite) m_pSite->ShowOperationGuide();
 }
 
+void CSettingsPageModel::PostShowMessage(uint32_t id) const {
+    ++m_nPostedMessages;
+    if (m_pSite) m_pSite->PostShowMessage(id);
+}
+
 bool CSettingsPageModel::TakeOpenEdit() {
+    // Some refused entries are put back rather than marked: their message tells.
+    const int posted = m_nPostedMessages;
     const std::optional<int> id = m_pView ? m_pView->CommitOpenEdit() : std::nullopt;
     const CPageItem* item = id ? FindItem(*id) : nullptr;
-    return !item || item->m_nChangeMark != -1;
+    return m_nPostedMessages == posted && (!item || item->m_nChangeMark != -1);
 }

@@ -162,9 +162,10 @@ public:
     // An edit of the item: validates the entry, stores it and sets the mark,
     // or marks the item invalid and posts the message. Returns the new mark.
     int OnPropertyChanged(int id, const PageValue& entered);
-    // Every mark against the baseline again: 0 where the value is the
-    // baseline, 1 where it is not; an invalid entry stays invalid. After a
-    // complete send (baselines committed first) every mark is 0.
+    // Every mark against the baseline again, invalid ones included: 0 where
+    // the value is the baseline, 1 where it is not. After a complete send
+    // (baselines committed first) every mark is 0; after a failed one the
+    // unsent changes stay marked.
     void ClearModified();
     bool IsUnchanged() const;
     // The page's bit when an item is marked (the e-mail/FTP pages add their group bits).
@@ -197,7 +198,7 @@ public:
     virtual void CopyMailFtpToSiblings() {}
 
     // Takes in the text of an open editor as leaving its item would; false
-    // when it was invalid (the page has posted its message).
+    // when the page refused it (marked invalid, or put back, with its message).
     bool TakeOpenEdit();
 
     // True while the page's action is running and it must stay in front.
@@ -225,6 +226,11 @@ protected:
     virtual void OnValueStored(int /*id*/) {}
     // Page checks beyond the items (-5, -6, -7, -8 with their text); 0 when complete.
     virtual int CheckPage(std::u16string& /*text*/) { return PAGE_STORED; }
+    // True where the page itself decides what the item shows (ClearModified
+    // leaves its entry to the page).
+    virtual bool ShowsOwnEntry(int /*id*/) const { return false; }
+    // 0 when the setting's current value is its baseline, else 1.
+    int MarkAgainstBaseline(int id) const;
 
     void SetCurrent(int id, PageValue value);
     CPageItem& AddItem(int id, PageItemKind kind, uint32_t captionId, uint32_t descriptionId);
@@ -233,6 +239,8 @@ protected:
     DeviceParams* WorkingCopy() const;
     // The view's device of the page's transport (the LAN one for any but USB).
     DeviceTarget PageTarget(const IDeviceExchanges& comm) const;
+    // The site's PostShowMessage, counted: an entry that gets a message was refused.
+    void PostShowMessage(uint32_t id) const;
 
     IPageSite* m_pSite = nullptr;
     CQuboDocData* m_pDoc = nullptr;
@@ -243,6 +251,7 @@ private:
         PageValue current;
         PageValue baseline;
     };
+    mutable int m_nPostedMessages = 0;
     PageTraits m_traits;
     std::map<int, Setting> m_settings;
     std::vector<CPageItem> m_items;

@@ -64,27 +64,33 @@ void CQuboViewLogic::OnTimer(int id) {
         if (m_nTransport == kTransportLan) m_view.ShowLanTab();
         break;
 
-    case IDT_USB_POLL:
+    case IDT_USB_POLL: {
         if (m_nViewState == VIEW_CLOSING) break;
         // Another exchange on the way (a LAN read, a menu command): look again later.
         if (!CanStartExchange()) {
             if (!m_bCloseWaiting) m_view.StartTimer(IDT_USB_POLL, kPollMs);
             break;
         }
+        const uint32_t before = m_dwUsbSerial;
         RunConnectionCheck(0);
         if (m_dwUsbSerial != 0) {
-            if (!m_bCloseWaiting) UsbRcvAll();
+            // After a cancelled reboot wait the pages hold a device: the check
+            // asked about another one (its answer decides), and unsent settings
+            // are asked about before the same one is read again.
+            if (!m_bCloseWaiting && !IsOtherUsbDevice(before, m_dwUsbSerial) &&
+                MayDropUnsent(kTransportUsb, IDS_UNSENT_CONTINUE))
+                UsbRcvAll();
         } else if (!m_bCloseWaiting) {
             m_view.StartTimer(IDT_USB_POLL, kPollMs);
         }
         break;
+    }
 
     case IDT_CLOSE_WAIT: {
         m_view.ShowProgress(u"");
         m_view.ShowProgress(LoadResString(IDS_CLOSING));
         // Give up a wait on several devices.
-        int many = COMM_MANY_DEVICES;
-        g_nUsbCommResult.compare_exchange_strong(many, COMM_NO_DEVICE, std::memory_order_acq_rel);
+        EndSeveralDevicesWait();
         if (BusyBeyond(1)) {
             m_view.StartTimer(IDT_CLOSE_WAIT, kCloseWaitMs);
         } else {
@@ -98,10 +104,13 @@ void CQuboViewLogic::OnTimer(int id) {
         // Before the first complete read the poll looks after the connection.
         if (!m_view.Pages(kTransportUsb).IsLoaded(PAGE_DEVICE)) break;
         if (m_bCloseWaiting || m_nViewState == VIEW_CLOSING) break;
-        if (CanStartExchange())
-            RunConnectionCheck(1);
-        else
+        if (!CanStartExchange()) {
             m_view.StartTimer(IDT_DEVICE_CHANGE, kDeviceChangeMs);
+            break;
+        }
+        // None found since a cancelled reboot wait: the poll looks for it and asks.
+        if (m_dwUsbSerial == 0) break;
+        RunConnectionCheck(1);
         break;
 
     case IDT_USB_READ:
@@ -122,8 +131,7 @@ void CQuboViewLogic::OnDeviceChange() {
     m_view.StartTimer(IDT_DEVICE_CHANGE, kDeviceChangeMs);
     // Only a wait on several devices ends here; a running exchange keeps its
     // result and its wait, and the check above runs once it is over.
-    int many = COMM_MANY_DEVICES;
-    g_nUsbCommResult.compare_exchange_strong(many, COMM_NO_DEVICE, std::memory_order_acq_rel);
+    EndSeveralDevicesWait();
 }
 
 int CQuboViewLogic::ConfirmClose() {
@@ -156,8 +164,7 @@ void CQuboViewLogic::OnGetSettingsUsb() {
     // A LAN search does not touch the USB link.
     if (!CanStartExchange(false)) return;
     if (!CheckBeforeMenuRead()) return;
-    if (!MayDropUnsent(kTransportUsb, IDS_UNSENT_CONTINUE)) return;
-    StartUsbRcvAll();
+    if (MayDropUnsent(kTransportUsb, IDS_UNSENT_CONTINUE)) StartUsbRcvAll();
 }
 
 void CQuboViewLogic::OnFactoryReset() {

@@ -299,11 +299,12 @@ TEST_F(CommTest, TwoUsbDevicesGiveMinus2AndWaitForADeviceChange) {
         EXPECT_EQ(RunCommJob(job, g_nUsbCommResult, Sb_UsbComm_Thread_CheckDevice), COMM_MANY_DEVICES);
         EXPECT_EQ(g_nUsbCommResult.load(), COMM_MANY_DEVICES);
     }
-    // The check holds while -2 stands; a device change writes -1.
+    // The check holds until a device change; another USB result does not end it.
     long pumpsAtMessage = -1;
     host.onPump = [&] {
         if (pumpsAtMessage < 0 && !host.messages.empty()) pumpsAtMessage = host.pumps;
-        if (pumpsAtMessage >= 0 && host.pumps > pumpsAtMessage + 5) g_nUsbCommResult = COMM_NO_DEVICE;
+        if (pumpsAtMessage >= 0 && host.pumps == pumpsAtMessage + 2) g_nUsbCommResult = COMM_NO_SERIAL;
+        if (pumpsAtMessage >= 0 && host.pumps > pumpsAtMessage + 5) view.EndSeveralDevicesWait();
     };
     EXPECT_EQ(view.CheckUsbConnection(1), COMM_NO_DEVICE);
     ASSERT_EQ(host.messages.size(), 1u);

@@ -9,7 +9,7 @@ namespace {
 
 using devsim::Model;
 
-TEST_F(CommTest, UsbClockWriteSendsOneItemAndKeepsTheTextEvenOnFailure) {
+TEST_F(CommTest, UsbClockWriteSendsOneItemAndKeepsTheTextOnlyWhenTaken) {
     auto dev = Plug(Model::A1, false);
     ASSERT_EQ(view.CheckUsbConnection(0), 1);
     EXPECT_EQ(view.WriteClock(view.Target(kTransportUsb), u"20240229235958"), 1);
@@ -19,7 +19,7 @@ TEST_F(CommTest, UsbClockWriteSendsOneItemAndKeepsTheTextEvenOnFailure) {
 
     dev->Dev().AddFault({"WDTIM", devsim::FaultKind::Status, "2-6", 0, 0, 1});
     EXPECT_EQ(view.WriteClock(view.Target(kTransportUsb), u"20250101000000"), 0);
-    EXPECT_EQ(doc.m_usbEdit.DTIM.DTIME, u"20250101000000");
+    EXPECT_EQ(doc.m_usbEdit.DTIM.DTIME, u"20240229235958");
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(Utf8(host.messages[0].text), Res(3054));
 }

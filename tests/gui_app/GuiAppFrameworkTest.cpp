@@ -2,10 +2,12 @@
 // their id in the grid, the mark a page leaves after storing an edit, the
 // e-mail/FTP group's baselines at a commit, and the group kept equal by a
 // page set of its own accord. And what the installed programs make of a
-// wxWidgets assertion.
+// wxWidgets assertion, and what the GUI suites make of a toolkit critical.
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <gtk/gtk.h>
 #include <wx/app.h>
 #include <wx/frame.h>
 
@@ -186,6 +188,16 @@ TEST(ProgramAssertions, GoToStderrAsOneLineAndToTheTraceNeverToADialog) {
         "wxWidgets assertion: " + std::string(__FILE__) + ":" + std::to_string(line) + ", TestBody, answer == 3, two lines";
     EXPECT_EQ(written, expected + "\n");
     EXPECT_EQ(traced, std::vector<std::string>{expected});
+}
+
+// In every GUI suite a critical of the toolkit fails the running test as a
+// wxWidgets assertion does, and the failure names it: a checked argument and
+// a message of the structured kind alike.
+TEST(ToolkitCriticals, FailTheRunningTestAndNameTheMessage) {
+    EXPECT_NONFATAL_FAILURE(gtk_widget_show(nullptr),
+                            "Gtk-CRITICAL: gtk_widget_show: assertion 'GTK_IS_WIDGET (widget)' failed");
+    EXPECT_NONFATAL_FAILURE(g_log_structured("Gtk", G_LOG_LEVEL_CRITICAL, "MESSAGE", "%s", "made up for the test"),
+                            "Gtk-CRITICAL: made up for the test");
 }
 
 }  // namespace

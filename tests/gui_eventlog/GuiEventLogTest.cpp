@@ -17,12 +17,14 @@
 #include "platform/Cp932.h"
 #include "platform/StringTable.h"
 #include "tests/comm/CommTestRig.h"
+#include "ui/AppFont.h"
 #include "ui/MessageBox.h"
 #include "ui/ProgressBox.h"
 #include "ui/WxText.h"
 #include "ui/EventLogWnd.h"
 
 #include "tests/support/GuiTestSupport.h"
+#include "tests/support/WithoutFileRights.h"
 
 namespace fs = std::filesystem;
 using commtest::SimDevice;
@@ -365,6 +367,80 @@ TEST_F(GuiEventLog, SizeAndColumnsSurviveReopening) {
     wnd->Close();
     EXPECT_FALSE(wnd->IsShown());
     EXPECT_EQ(wxConfigBase::Get()->ReadLong("/Settings/LogWinWidth", 0), again.x);
+}
+
+// At the program's font, a window opened without a stored layout shows the
+// headings and a whole time and kind: the default widths grow together, the
+// window with them.
+TEST_F(GuiEventLog, DefaultColumnsHoldTheirHeadingsAndAWholeValueAtTheProgramsFont) {
+    g_fontApp = MakeAppFont();
+    struct Case {
+        int dateFormat;
+        const char* time;  // 2026-12-17 23:59:59 as the list shows it
+    };
+    for (const Case& c : {Case{0, "2026-12-17 23:59:59"}, Case{3, "Dec-17-2026 23:59:59"}}) {
+        SCOPED_TRACE(c.dateFormat);
+        auto d = Plug(false);
+        d->Dev().AddEvent(1, "WUINF NAME=x", 1797551999);  // 2026-12-17 23:59:59
+        doc.m_usbEdit.DTIM.FORM = c.dateFormat;
+        Open(kTransportUsb, *d);
+        wxListCtrl* list = wnd->GetList();
+        ASSERT_EQ(Cell(0, 0), c.time);
+        // The generic list draws a heading 12 and a cell 10 pixels wider than its text.
+        const std::vector<std::string> values = {c.time, "Command", ""};
+        for (int col = 0; col < 3; ++col) {
+            wxListItem heading;
+            heading.SetMask(wxLIST_MASK_TEXT);
+            ASSERT_TRUE(list->GetColumn(col, heading));
+            const int width = list->GetColumnWidth(col);
+            EXPECT_GE(width, list->GetTextExtent(heading.GetText()).x + 12) << col;
+            EXPECT_GE(width, list->GetTextExtent(wxString::FromUTF8(values[col])).x + 10) << col;
+        }
+        // The proportions of 150, 90 and 300 in a window of 600.
+        const double scale = list->GetColumnWidth(0) / 150.0;
+        EXPECT_GT(scale, 1.0);
+        EXPECT_NEAR(list->GetColumnWidth(1), 90 * scale, 1.0);
+        EXPECT_NEAR(list->GetColumnWidth(2), 300 * scale, 2.0);
+        EXPECT_NEAR(wnd->GetSize().x, 600 * scale, 4.0);
+        EXPECT_EQ(wnd->GetSize().y, 600);
+        wnd->Destroy();
+        wnd = nullptr;
+    }
+    g_fontApp = wxFont();
+}
+
+// A file that cannot be written is named in an error box, and nothing is left
+// in the folder. Root writes into a read-only folder all the same: the test
+// drops that right while the export runs.
+TEST_F(GuiEventLog, AnExportThatCannotBeWrittenSaysSoAndLeavesNoFile) {
+    auto d = Plug(false);
+    d->Dev().AddEvent(0, "kept", 1000);
+    Open(kTransportUsb, *d);
+    ASSERT_EQ(wnd->GetList()->GetItemCount(), 1);
+    const fs::path locked = home.Path() / "locked";
+    fs::create_directory(locked);
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec, fs::perm_options::replace);
+    struct Case {
+        const char* what;
+        fs::path file;
+        fs::path folder;  // left empty
+    };
+    const Case cases[] = {
+        {"read-only folder", locked / "device-log.txt", locked},
+        {"folder gone", home.Path() / "gone" / "device-log.txt", home.Path() / "gone"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.clear();
+        CLogDsp::SetSaveFileHook([&](wxWindow*) { return wxString::FromUTF8(c.file.string()); });
+        {
+            qubotest::WithoutFileRights noRights;
+            Click(wnd, IDC_LOG_EXPORT);
+        }
+        EXPECT_EQ(messages, std::vector<std::string>{c.file.string() + " を保存できません。"});
+        EXPECT_TRUE(!fs::exists(c.folder) || fs::is_empty(c.folder));
+    }
+    fs::permissions(locked, fs::perms::owner_all, fs::perm_options::replace);
 }
 
 // The log's times are shown without a zone; a fixed zone proves it.

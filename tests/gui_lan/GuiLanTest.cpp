@@ -31,6 +31,7 @@
 #include "core/lan/AddressListEdit.h"
 #include "core/store/AddressList.h"
 #include "udpsearch/NvUdpSearch.h"
+#include "ui/AppFont.h"
 #include "ui/Browser.h"
 #include "ui/DlgAddrList.h"
 #include "ui/DlgDeviceSearch.h"
@@ -530,22 +531,22 @@ protected:
         }
         const std::string log = (dir / "search.log").string();
         NvUdpSearch_LogSettings(log.c_str());
-        devsim::UdpDevice a;
-        a.serial = 0x00700010;
-        a.ip = "10.77.0.10";
-        a.name = "Lab";
-        a.description = "first floor";
-        a.interfaceName = "q1";
-        devsim::UdpDevice b = a;
-        b.serial = 0x0A2C0011;  // not of the family
-        b.ip = "10.77.0.11";
+        responder.AddDevice(Device(0x00700010, "10.77.0.10", "Lab", "first floor"));
+        devsim::UdpDevice b = Device(0x0A2C0011, "10.77.0.11", "Other", "");  // not of the family
         b.port = 8080;
-        b.name = "Other";
-        b.description = "";
-        responder.AddDevice(a);
         responder.AddDevice(b);
         std::string error;
         ASSERT_TRUE(responder.Start(&error)) << error;
+    }
+    // A device answering on the far side of the veth pair.
+    static devsim::UdpDevice Device(uint32_t serial, const char* ip, const char* name, const char* description) {
+        devsim::UdpDevice d;
+        d.serial = serial;
+        d.ip = ip;
+        d.name = name;
+        d.description = description;
+        d.interfaceName = "q1";
+        return d;
     }
     void TearDown() override {
         responder.Stop();
@@ -691,6 +692,96 @@ TEST_F(GuiLanSearch, RightClickOnARowOffersTheBrowser) {
     EXPECT_EQ(urls.size(), 1u);
     dlg->Destroy();
     Pump(50ms);
+}
+
+// At the program's font the columns keep their shares of the list and hold
+// their headings and a whole value; a heading dragged onto another moves its
+// column, texts and all, and a click on a heading still sorts by it.
+TEST_F(GuiLanSearch, ColumnsFitTheirTextsAndMoveByDraggingTheirHeadings) {
+    // A device whose serial has eight digits.
+    responder.Stop();
+    devsim::UdpResponder wide;
+    wide.AddDevice(Device(0x5074001F, "10.77.0.10", "Wide", "eight digits"));
+    wide.AddDevice(Device(0x00700012, "10.77.0.11", "Narrow", "eight digits"));
+    std::string error;
+    ASSERT_TRUE(wide.Start(&error)) << error;
+
+    g_fontApp = MakeAppFont();
+    auto* dlg = new COpeSearch;
+    dlg->Move(10, 10);
+    dlg->Show();
+    dlg->OnSearch();
+    CColumnOrderList* list = dlg->GetList();
+    ASSERT_EQ(list->GetItemCount(), 2);
+    // Each row's serial and address, as the list shows them.
+    auto pairs = [&](int serialPos, int addressPos) {
+        std::vector<std::string> v;
+        for (long i = 0; i < list->GetItemCount(); ++i)
+            v.push_back(U8(list->GetItemText(i, serialPos)) + "@" + U8(list->GetItemText(i, addressPos)));
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    const std::vector<std::string> rows = {"5074001F@10.77.0.10", "700012@10.77.0.11"};
+    ASSERT_EQ(pairs(0, 2), rows);
+    const double shares[] = {0.11, 0.25, 0.15, 0.10, 0.35};
+    const int client = list->GetClientSize().x;
+    for (int c = 0; c < 5; ++c) {
+        SCOPED_TRACE(c);
+        const int width = list->GetColumnWidth(c);
+        EXPECT_EQ(width, static_cast<int>(shares[c] * client));
+        wxListItem heading;
+        heading.SetMask(wxLIST_MASK_TEXT);
+        ASSERT_TRUE(list->GetColumn(c, heading));
+        // The generic list draws a heading 12 and a cell 10 pixels wider than its text.
+        EXPECT_GE(width, list->GetTextExtent(heading.GetText()).x + 12) << U8(heading.GetText());
+        if (c != 1 && c != 4) {
+            for (const std::string& value : Column(list, c)) EXPECT_GE(width, list->GetTextExtent(value).x + 10) << value;
+        }
+    }
+    EXPECT_GE(list->GetColumnWidth(3), list->GetTextExtent("65535").x + 10);
+    EXPECT_GE(list->GetColumnWidth(2), list->GetTextExtent("255.255.255.255").x + 10);
+    g_fontApp = wxFont();
+
+    // The address heading dragged onto the serial's.
+    dlg->Raise();
+    Pump(200ms);
+    wxWindow* header = qubotest::ListHeader(list);
+    ASSERT_NE(header, nullptr);
+    auto middle = [&](int pos) {
+        int x = 0;
+        for (int p = 0; p < pos; ++p) x += list->GetColumnWidth(p);
+        return wxPoint(x + list->GetColumnWidth(pos) / 2, header->GetSize().y / 2);
+    };
+    const int addressWidth = list->GetColumnWidth(2);
+    qubotest::DragMouse(header, middle(2), middle(0));
+    EXPECT_EQ(list->Order(), (std::vector<int>{2, 0, 1, 3, 4}));
+    wxListItem first;
+    first.SetMask(wxLIST_MASK_TEXT);
+    ASSERT_TRUE(list->GetColumn(0, first));
+    EXPECT_EQ(U8(first.GetText()), "IPアドレス/ドメイン");
+    EXPECT_EQ(list->GetColumnWidth(0), addressWidth);
+    EXPECT_EQ(pairs(1, 0), rows);
+
+    // A click on the serial heading, now second, sorts by the serial: descending first.
+    qubotest::DragMouse(header, middle(1), middle(1));
+    EXPECT_EQ(Column(list, 1), (std::vector<std::string>{"5074001F", "700012"}));
+    qubotest::DragMouse(header, middle(1), middle(1));
+    EXPECT_EQ(Column(list, 1), (std::vector<std::string>{"700012", "5074001F"}));
+    EXPECT_EQ(Column(list, 0), (std::vector<std::string>{"10.77.0.11", "10.77.0.10"}));
+    EXPECT_EQ(list->Order(), (std::vector<int>{2, 0, 1, 3, 4}));
+
+    // The web page is the row's address wherever its column stands.
+    std::vector<std::string> urls;
+    SetBrowserLauncher([&](const wxString& url) {
+        urls.push_back(U8(url));
+        return true;
+    });
+    list->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    dlg->OnOpenBrowser();
+    EXPECT_EQ(urls, std::vector<std::string>{"http://10.77.0.10"});
+    dlg->Destroy();
+    Pump(50ms);
+    wide.Stop();
 }
 
 TEST_F(GuiLanSearch, NothingFoundShowsTheNoResultRow) {

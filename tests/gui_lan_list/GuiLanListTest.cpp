@@ -18,8 +18,8 @@
 #include <wx/menu.h>
 #include <wx/panel.h>
 #include <wx/timer.h>
-#include <wx/sizer.h>
 #include <wx/uiaction.h>
+#include <wx/sizer.h>
 
 #include <chrono>
 #include <cstring>
@@ -587,9 +587,7 @@ TEST_F(GuiLanList, HeaderDragsOnAListScrolledSideways) {
     list->GetScrollPixelsPerUnit(&ppu, nullptr);
     const int scrolled = list->GetViewStart().x * ppu;
     ASSERT_GT(scrolled, 300);
-    wxWindow* header = nullptr;
-    for (wxWindow* child : list->GetChildren())
-        if (child->GetPosition().y == 0 && (!header || child->GetSize().y < header->GetSize().y)) header = child;
+    wxWindow* header = qubotest::ListHeader(list);
     ASSERT_NE(header, nullptr);
     // Left edge of a display position in the header's window.
     auto left = [&](int pos) {
@@ -601,19 +599,7 @@ TEST_F(GuiLanList, HeaderDragsOnAListScrolledSideways) {
     ASSERT_GT(left(3), 20);
     ASSERT_LT(left(5), header->GetSize().x - 20);
 
-    wxUIActionSimulator sim;
-    auto drag = [&](int fromX, int toX) {
-        sim.MouseMove(header->ClientToScreen(wxPoint(fromX, y)));
-        Pump(100ms);
-        sim.MouseDown();
-        Pump(100ms);
-        for (int step = 1; step <= 4; ++step) {
-            sim.MouseMove(header->ClientToScreen(wxPoint(fromX + (toX - fromX) * step / 4, y)));
-            Pump(60ms);
-        }
-        sim.MouseUp();
-        Pump(300ms);
-    };
+    auto drag = [&](int fromX, int toX) { qubotest::DragMouse(header, wxPoint(fromX, y), wxPoint(toX, y)); };
     // The address column dragged onto the model column.
     drag(left(4) + 60, left(3) + 60);
     const std::vector<int> moved = {0, 1, 2, 4, 3, 5};

@@ -154,6 +154,44 @@ protected:
         SetUiPump({});
     }
     CSettingsSheet* BasicSheet(int transport) { return tree->Tab(transport)->FuncSheet()->Page(FUNC_BASE)->Sheet(); }
+    // The device read, then the alarm page of the USB side chosen; null when the read failed.
+    CMailFtpPageWnd* ReadAndShowAlarmPage(commtest::SimDevice& dev) {
+        ReadUsbDevice(dev);
+        if (HasFatalFailure()) return nullptr;
+        CSettingsSheet* basic = BasicSheet(kTransportUsb);
+        basic->SetSelection(PAGE_ALARM);
+        Pump();
+        return dynamic_cast<CMailFtpPageWnd*>(basic->PageWnd(PAGE_ALARM));
+    }
+    // A mouse click where a user would make it.
+    std::unique_ptr<wxUIActionSimulator> sim;
+    void ClickAt(const wxPoint& screen) {
+        if (!sim) sim = std::make_unique<wxUIActionSimulator>();
+        sim->MouseMove(screen);
+        Pump(60ms);
+        sim->MouseClick();
+        Pump();
+    }
+    // The user picks the item by its caption, then gives it a new value.
+    void PickAndChange(CMailFtpPageWnd* page, int id, const wxVariant& value) {
+        wxPGProperty* p = page->PropertyOf(id);
+        ASSERT_NE(p, nullptr) << id;
+        CBasePGCtrl* grid = page->Grid();
+        const wxRect r = grid->GetPropertyRect(p, p);
+        ClickAt(grid->ClientToScreen(grid->CalcScrolledPosition(wxPoint(20, r.y + r.height / 2))));
+        ASSERT_EQ(grid->GetSelection(), p) << id;
+        grid->ChangePropertyValue(p, value);
+        Pump();
+    }
+    // A click on the check box of a limit item.
+    void ClickCheck(CMailFtpPageWnd* page, CBasePgpStr_Limit* limit) {
+        page->Grid()->Refresh();
+        Pump();
+        const wxRect box = limit->GetCheckRect();
+        ASSERT_FALSE(box.IsEmpty());
+        ClickAt(page->Grid()->ClientToScreen(
+            page->Grid()->CalcScrolledPosition(wxPoint(box.x + box.width / 2, box.y + box.height / 2))));
+    }
     // Reads the simulated USB device into the pages through the view.
     void ReadUsbDevice(commtest::SimDevice& dev) {
         SetAddressListFile(home.Path() / "AddrList.dat");
@@ -360,13 +398,6 @@ TEST_F(GuiPages, ALimitSwitchedOffStaysOffWhenTheModeOrItsChannelChanges) {
         {"alarm off and on again", {{CSetAlarm::kMode, -1}, {CSetAlarm::kMode, 2}}, "2"},
         {"channel off and on again", {{CSetAlarm::kCh1On, 0}, {CSetAlarm::kCh1On, 1}}, "2"},
     };
-    wxUIActionSimulator sim;
-    auto clickAt = [&](const wxPoint& screen) {
-        sim.MouseMove(screen);
-        Pump(60ms);
-        sim.MouseClick();
-        Pump();
-    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (const auto& [key, value] : {std::pair<const char*, const char*>{"WARP.ENABLE", "1"},
@@ -376,34 +407,18 @@ TEST_F(GuiPages, ALimitSwitchedOffStaysOffWhenTheModeOrItsChannelChanges) {
                                          {"WARP.LO1", "1000"},
                                          {"WARP.TO1", "ops@example.com"}})
             ASSERT_TRUE(dev.Dev().Set(key, value));
-        ReadUsbDevice(dev);
-        ASSERT_FALSE(HasFatalFailure());
-        CSettingsSheet* basic = BasicSheet(kTransportUsb);
-        basic->SetSelection(PAGE_ALARM);
-        Pump();
-        auto* page = dynamic_cast<CMailFtpPageWnd*>(basic->PageWnd(PAGE_ALARM));
+        CMailFtpPageWnd* page = ReadAndShowAlarmPage(dev);
         ASSERT_NE(page, nullptr);
-        CBasePGCtrl* grid = page->Grid();
         auto* hi = dynamic_cast<CBasePgpStr_Limit*>(page->PropertyOf(CSetAlarm::kCh1Hi));
         ASSERT_NE(hi, nullptr);
         ASSERT_EQ(U8(hi->GetValueAsString()), "30.0");
         ASSERT_EQ(hi->m_nCheck, 1);
-        grid->Refresh();
-        Pump();
-        const wxRect box = hi->GetCheckRect();
-        ASSERT_FALSE(box.IsEmpty());
-        clickAt(grid->ClientToScreen(
-            grid->CalcScrolledPosition(wxPoint(box.x + box.width / 2, box.y + box.height / 2))));
+        ClickCheck(page, hi);
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_EQ(hi->m_nCheck, 0);
         for (const Step& step : c.steps) {
-            wxPGProperty* p = page->PropertyOf(step.item);
-            ASSERT_NE(p, nullptr);
-            // The user picks the item (its caption), then its new value.
-            const wxRect r = grid->GetPropertyRect(p, p);
-            clickAt(grid->ClientToScreen(grid->CalcScrolledPosition(wxPoint(20, r.y + r.height / 2))));
-            ASSERT_EQ(grid->GetSelection(), p);
-            grid->ChangePropertyValue(p, wxVariant(step.value));
-            Pump();
+            PickAndChange(page, step.item, wxVariant(step.value));
+            ASSERT_FALSE(HasFatalFailure());
         }
         hi = dynamic_cast<CBasePgpStr_Limit*>(page->PropertyOf(CSetAlarm::kCh1Hi));
         ASSERT_NE(hi, nullptr);
@@ -422,6 +437,79 @@ TEST_F(GuiPages, ALimitSwitchedOffStaysOffWhenTheModeOrItsChannelChanges) {
         EXPECT_EQ(dev.Dev().Get("WARP.ROUTE"), c.route);
     }
     SetAddressListFile({});
+}
+
+// Alarm on, Ch.1 on with both limits showing the hint, an upper limit typed
+// and the lower limit's box cleared: the send writes the upper limit alone,
+// and afterwards no item is marked and nothing counts as unsent.
+TEST_F(GuiPages, AlarmSentWithAnUntickedHintLimitLeavesNothingMarked) {
+    commtest::SimDevice dev(devsim::Model::A2, false, ports.Path());
+    for (const auto& [key, value] : {std::pair<const char*, const char*>{"WARP.ENABLE", "0"},
+                                     {"WARP.CHEN", "0"},
+                                     {"WARP.HI1", "0"},
+                                     {"WARP.LO1", "0"}})
+        ASSERT_TRUE(dev.Dev().Set(key, value));
+    dev.Dev().SetStatusOverride("STATE", {"1"});  // no restart after the send
+    CMailFtpPageWnd* page = ReadAndShowAlarmPage(dev);
+    ASSERT_NE(page, nullptr);
+    PickAndChange(page, CSetAlarm::kMode, wxVariant(2L));
+    PickAndChange(page, CSetAlarm::kCh1On, wxVariant(1L));
+    ASSERT_FALSE(HasFatalFailure());
+    auto* lo = dynamic_cast<CBasePgpStr_Limit*>(page->PropertyOf(CSetAlarm::kCh1Lo));
+    ASSERT_NE(lo, nullptr);
+    ASSERT_EQ(lo->m_nChangeMark, -1);
+    PickAndChange(page, CSetAlarm::kCh1Hi, wxVariant(wxString("30")));
+    ASSERT_FALSE(HasFatalFailure());
+    lo = dynamic_cast<CBasePgpStr_Limit*>(page->PropertyOf(CSetAlarm::kCh1Lo));
+    ASSERT_NE(lo, nullptr);
+    ClickCheck(page, lo);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(lo->m_nCheck, 0);
+
+    dev.ClearLog();
+    host.messages.clear();
+    ClickSend(page);
+    std::string warp;
+    for (const std::string& line : dev.Lines())
+        if (line.find(" WWARP ") != std::string::npos) warp = line;
+    EXPECT_NE(warp.find(" CHEN=2 HI1=1300 LO1=0 "), std::string::npos) << ::testing::PrintToString(dev.Lines());
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(qubo::cp932::ToUtf8(host.messages[0]), "通信成功");
+    for (int id : {CSetAlarm::kMode, CSetAlarm::kCh1On, CSetAlarm::kCh1Hi, CSetAlarm::kCh1Lo})
+        EXPECT_EQ(CBasePGCtrl::AsItem(page->PropertyOf(id))->m_nChangeMark, 0) << id;
+    EXPECT_EQ(view.HasUnsentSettings(kTransportUsb), 0);
+    SetAddressListFile({});
+}
+
+// A subject too long, then the time-setting type changed: the subject shows
+// its last valid value again, unmarked, and the page can be left.
+TEST_F(GuiPages, TimeSettingTypeChangeDropsAnInvalidSubjectAndThePageCanBeLeft) {
+    doc.m_usbEdit.SUCP.ENABLE = 1;
+    doc.m_usbEdit.SUCP.ROUTE = 0;
+    doc.m_usbEdit.SUCP.TO1 = u"ops@example.com";
+    doc.m_usbEdit.SUCP.SBJ = u"daily";
+    doc.m_usbEdit.SUCP.EVT1 = u"100800";
+    doc.m_usbRecv = doc.m_usbEdit;
+    tree->Pages(kTransportUsb).ReloadFromDoc();
+    CSettingsSheet* basic = BasicSheet(kTransportUsb);
+    basic->SetSelection(PAGE_SENDRECDATA);
+    Pump();
+    auto* page = dynamic_cast<CMailFtpPageWnd*>(basic->PageWnd(PAGE_SENDRECDATA));
+    ASSERT_NE(page, nullptr);
+    PickAndChange(page, CSetSendRecData::kMailSubject, wxVariant(wxString(std::string(70, 's'))));
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(CBasePGCtrl::AsItem(page->PropertyOf(CSetSendRecData::kMailSubject))->m_nChangeMark, -1);
+    ASSERT_EQ(boxes.size(), 1u);  // 3172
+    PickAndChange(page, CSetSendRecData::kTimeSetType, wxVariant(1L));
+    ASSERT_FALSE(HasFatalFailure());
+    wxPGProperty* subject = page->PropertyOf(CSetSendRecData::kMailSubject);
+    EXPECT_EQ(U8(subject->GetValueAsString()), "daily");
+    EXPECT_EQ(CBasePGCtrl::AsItem(subject)->m_nChangeMark, 0);
+
+    basic->SetSelection(PAGE_ALARM);
+    Pump();
+    EXPECT_EQ(basic->GetSelection(), PAGE_ALARM);
+    EXPECT_EQ(boxes.size(), 1u);
 }
 
 // A server value longer than its edit takes by typing is shown as the device

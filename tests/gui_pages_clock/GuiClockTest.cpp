@@ -144,6 +144,27 @@ TEST_F(GuiClock, GivenTimeRadioEnablesThePickersAndTheButtonSendsThePickedTime) 
     EXPECT_TRUE(wnd->GivenTimeRadio()->IsEnabled());
 }
 
+TEST_F(GuiClock, RefusedClockSetKeepsShowingTheDevicesClock) {
+    auto* wnd = Show(new CSetCurTimeWnd(frame, clock));
+    ReadDevice();
+    Pump();
+    dev->Dev().AddFault({"WDTIM", devsim::FaultKind::Status, "2-7", 0, 0, 1});
+    wnd->GivenTimeRadio()->SetValue(true);
+    Click(wnd->GivenTimeRadio(), wxEVT_RADIOBUTTON);
+    const wxDateTime picked(5, wxDateTime::Apr, 2023, 6, 7, 8);
+    wnd->DatePicker()->SetValue(picked);
+    wnd->TimePicker()->SetValue(picked);
+    Click(wnd->SendTimeButton(), wxEVT_BUTTON);
+    ASSERT_EQ(dev->Commands(), std::vector<std::string>{"WDTIM"});
+    EXPECT_FALSE(host.messages.empty());  // the device's refusal
+    // The next tick shows the clock the device still has.
+    Pump(1200ms);
+    const std::string device = dev->Dev().ClockText();
+    ASSERT_NE(device.substr(0, 8), "20230405");
+    EXPECT_EQ(U8(wnd->ClockLabel()->GetLabel()).substr(0, 10),
+              device.substr(0, 4) + "-" + device.substr(4, 2) + "-" + device.substr(6, 2));
+}
+
 TEST_F(GuiClock, ZoneChosenInTheGridGivesItsOffsetAndHidesTheSwitchOfAZoneWithoutDates) {
     doc.m_usbEdit.DTIM.ZONE = kBerlin;
     doc.m_usbEdit.DTIM.DST = u"10300-0102001000-010300+60";

@@ -112,11 +112,17 @@ TEST_F(GuiSendPagesTest, GroupControlsShowTheDeviceValuesAndAFailedCheckFocusesI
 }
 
 // Typing into a server or port edit stops at its limit, also past a longer
-// text that the page put in; that text stays whole and can be shortened.
+// text that the page put in; that text stays whole and can be shortened. The
+// limit counts characters, so a Japanese name leaves room for as many more.
 TEST_F(GuiSendPagesTest, TypingStopsAtTheEditLimitWhileThePagesLongerTextStaysWhole) {
     Open(PAGE_ALARM);
     auto& page = static_cast<CMailFtpPage&>(usb->Page(PAGE_ALARM));
     const std::string most(60, 's'), longer = "mail." + std::string(61, 'x') + ".jp";
+    auto kana = [](int n) {
+        std::string text;
+        for (int i = 0; i < n; ++i) text += "あ";
+        return text;
+    };
     struct Case {
         int control;
         std::u16string MailFtpControls::*field;
@@ -128,6 +134,8 @@ TEST_F(GuiSendPagesTest, TypingStopsAtTheEditLimitWhileThePagesLongerTextStaysWh
     const Case cases[] = {
         {IDC_SMTP_SERVER, &MailFtpControls::smtpServer, most, "abcdefg", false, most + "abcd"},
         {IDC_SENDER_NAME, &MailFtpControls::senderName, most, "abcdefg", true, most + "abcd"},
+        {IDC_SENDER_NAME, &MailFtpControls::senderName, kana(30), "abc", false, kana(30) + "abc"},
+        {IDC_SENDER_NAME, &MailFtpControls::senderName, kana(62), "abc", false, kana(62) + "ab"},
         {IDC_FTP_SERVER, &MailFtpControls::ftpServer, longer, "y", false, longer},
         {IDC_SMTP_PORT, &MailFtpControls::smtpPort, "", "1234567", false, "12345"},
         {IDC_FTP_PORT, &MailFtpControls::ftpPort, "123456", "7", false, "123456"},

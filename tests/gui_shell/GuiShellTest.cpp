@@ -11,12 +11,14 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <wx/app.h>
 #include <wx/config.h>
 #include <wx/dcclient.h>
 #include <wx/evtloop.h>
 #include <wx/image.h>
 #include <wx/menu.h>
+#include <wx/radiobut.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
@@ -40,6 +42,8 @@
 #include "app/QuboView.h"
 #include "core/comm/CommJob.h"
 #include "core/pages/SetGeneral.h"
+#include "pages/SetCurTimeWnd.h"
+#include "pages/SetTestWnd.h"
 #include "pages/SheetSettings.h"
 #include "platform/Cp932.h"
 #include "platform/StringIds.h"
@@ -64,6 +68,8 @@
 // Last: Xlib's macros must not meet the headers above.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
 
 #include "tests/support/X11Windows.h"
 
@@ -222,11 +228,35 @@ protected:
         std::ofstream(f) << text;
         return f;
     }
+    // Once started: the LAN tab shown as the user picks it and its first
+    // searches over; its four pages.
+    void ShowLanSide(std::vector<CBaseNetBase*>& pages) {
+        ASSERT_TRUE(PumpUntil([] { return g_pView->Logic().m_nViewState == VIEW_VISIBLE; }, 5s));
+        g_pView->GetTree()->SetSelection(1);
+        ASSERT_TRUE(PumpUntil([] { return g_pView->Logic().m_nTransport == kTransportLan; }, 2s));
+        pages = g_pView->LanPages();
+        ASSERT_EQ(pages.size(), static_cast<size_t>(FUNC_COUNT));
+        ASSERT_TRUE(
+            PumpUntil([&] { return g_bSearching.load() == 0 && pages[FUNC_BASE]->SearchBox() == nullptr; }, 15s));
+    }
     int CountMessages(uint32_t id) const {
         return static_cast<int>(std::count_if(messages.begin(), messages.end(),
                                               [&](const auto& m) { return m.first == Res(id); }));
     }
 };
+
+// The address list holds the simulator's first LAN device, with this password,
+// before the program starts; its port.
+int SaveOneLanDevice(const Simulator& sim, std::u16string_view password) {
+    if (sim.LanEndpoints().empty()) return 0;
+    const std::string endpoint = sim.LanEndpoints().front();
+    AddressListEntry entry;
+    entry.SetAddress(u"127.0.0.1");
+    entry.nPort = std::stoi(endpoint.substr(endpoint.rfind(':') + 1));
+    entry.SetPasswd(std::u16string(password));
+    fs::create_directories(GetAddressListFile().parent_path());
+    return SaveAddressList({entry}) == 1 ? entry.nPort : 0;
+}
 
 using MenuStates = std::vector<std::pair<int, bool>>;
 
@@ -253,6 +283,25 @@ public:
 private:
     std::function<void()> m_step;
     wxTimer m_timer;
+};
+
+// The real password dialog, answered with the password from the event loop
+// while it is up; the window that asked, each time.
+class PasswordAnswers {
+public:
+    explicit PasswordAnswers(const wxString& password)
+        : m_ticker([this, password] {
+              for (wxWindow* w : wxTopLevelWindows)
+                  if (auto* d = dynamic_cast<CPasswdDlg*>(w); d && d->IsModal() && d->IsShownOnScreen()) {
+                      askedFor.push_back(d->GetParent());
+                      d->GetPasswdEdit()->ChangeValue(password);
+                      d->OnOK();
+                  }
+          }) {}
+    std::vector<wxWindow*> askedFor;
+
+private:
+    Ticker m_ticker;
 };
 
 void SaveScreenshot(wxWindow* window, const fs::path& file) { qubotest::SaveScreenPng(window->GetScreenRect(), file.string()); }
@@ -561,6 +610,24 @@ HeldView SeeHeld(CSheetSettings* tree) {
     return v;
 }
 
+// Both tabs and every function page of each shown once, so each has its sheet
+// and buttons; the LAN side's searches are over; the USB basic page is on view.
+void ShowEveryFunctionPage(CSheetSettings* tree) {
+    tree->SetSelection(1);
+    ASSERT_TRUE(PumpUntil([] { return g_pView->Logic().m_nTransport == kTransportLan; }, 2s));
+    ASSERT_EQ(g_pView->LanPages().size(), static_cast<size_t>(FUNC_COUNT));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return g_bSearching.load() == 0 && g_pView->LanPages()[FUNC_BASE]->SearchBox() == nullptr; }, 15s));
+    for (int transport : {kTransportLan, kTransportUsb}) {
+        tree->SetSelection(transport == kTransportLan ? 1 : 0);
+        for (int func : {FUNC_TIME, FUNC_REC, FUNC_TEST, FUNC_BASE}) {
+            tree->Tab(transport)->FuncSheet()->SetSelection(static_cast<size_t>(func));
+            Pump(100ms);
+        }
+    }
+    ASSERT_TRUE(PumpUntil([] { return g_bCommIdle.load() == 1; }, 5s));
+}
+
 struct NestedScopeCase {
     const char* what;
     ExchangeOptions outer;
@@ -593,20 +660,7 @@ TEST_F(GuiShellTest, AnInnerExchangeScopeLeavesWhatItHoldsToTheOutermost) {
     ASSERT_TRUE(PumpUntil([] { return g_bCommIdle.load() == 1; }, 5s));
     CSheetSettings* tree = g_pView->GetTree();
     ASSERT_NE(tree, nullptr);
-    // Both tabs and every function page of each shown once, so each has its sheet and buttons.
-    tree->SetSelection(1);
-    ASSERT_TRUE(PumpUntil([] { return g_pView->Logic().m_nTransport == kTransportLan; }, 2s));
-    ASSERT_EQ(g_pView->LanPages().size(), static_cast<size_t>(FUNC_COUNT));
-    ASSERT_TRUE(PumpUntil(
-        [&] { return g_bSearching.load() == 0 && g_pView->LanPages()[FUNC_BASE]->SearchBox() == nullptr; }, 15s));
-    for (int transport : {kTransportLan, kTransportUsb}) {
-        tree->SetSelection(transport == kTransportLan ? 1 : 0);
-        for (int func : {FUNC_TIME, FUNC_REC, FUNC_TEST, FUNC_BASE}) {
-            tree->Tab(transport)->FuncSheet()->SetSelection(static_cast<size_t>(func));
-            Pump(100ms);
-        }
-    }
-    ASSERT_TRUE(PumpUntil([] { return g_bCommIdle.load() == 1; }, 5s));
+    ASSERT_NO_FATAL_FAILURE(ShowEveryFunctionPage(tree));
     IDeviceExchanges* exchanges = static_cast<IPageSite&>(g_pView->Site()).ViewComm();
     ASSERT_NE(exchanges, nullptr);
     const HeldView free = SeeHeld(tree);
@@ -766,12 +820,7 @@ TEST_F(GuiShellTest, TheLanListsOfTheApplicationReadTheListedDeviceThroughTheVie
     const int port = std::stoi(endpoint.substr(endpoint.rfind(':') + 1));
 
     // The address list in the data folder holds the one device, before the program starts.
-    AddressListEntry entry;
-    entry.SetAddress(u"127.0.0.1");
-    entry.nPort = port;
-    entry.SetPasswd(u"secret");
-    fs::create_directories(GetAddressListFile().parent_path());
-    ASSERT_EQ(SaveAddressList({entry}), 1);
+    ASSERT_EQ(SaveOneLanDevice(sim, u"secret"), port);
     ASSERT_TRUE(fs::exists(GetAddressListFile()));
     EXPECT_EQ(GetAddressListFile().string().rfind(home.string(), 0), 0u) << GetAddressListFile();
 
@@ -859,34 +908,17 @@ TEST_F(GuiShellTest, ReopeningTheLanDeviceReadLastAsksNoPassword) {
     Simulator sim({"--lan", "B1:50720044@0:pass", "--log", requestLog.string()}, ports);
     ASSERT_TRUE(sim.Ready());
     ASSERT_EQ(sim.LanEndpoints().size(), 1u);
-    const std::string endpoint = sim.LanEndpoints().front();
-    AddressListEntry entry;
-    entry.SetAddress(u"127.0.0.1");
-    entry.nPort = std::stoi(endpoint.substr(endpoint.rfind(':') + 1));
-    entry.SetPasswd(u"pass");
-    fs::create_directories(GetAddressListFile().parent_path());
-    ASSERT_EQ(SaveAddressList({entry}), 1);
+    const int port = SaveOneLanDevice(sim, u"pass");
+    ASSERT_NE(port, 0);
 
     ASSERT_TRUE(Start());
     ASSERT_EQ(wxConfigBase::Get()->ReadLong("/Settings/PasswdOpt", -1), 1);
-    ASSERT_TRUE(PumpUntil([] { return g_pView->Logic().m_nViewState == VIEW_VISIBLE; }, 5s));
-    g_pView->GetTree()->SetSelection(1);
-    ASSERT_TRUE(PumpUntil([] { return g_pView->Logic().m_nTransport == kTransportLan; }, 2s));
-    const std::vector<CBaseNetBase*> pages = g_pView->LanPages();
-    ASSERT_EQ(pages.size(), static_cast<size_t>(FUNC_COUNT));
+    std::vector<CBaseNetBase*> pages;
+    ASSERT_NO_FATAL_FAILURE(ShowLanSide(pages));
     CBaseNetBase* page = pages[FUNC_BASE];
-    ASSERT_TRUE(PumpUntil([&] { return g_bSearching.load() == 0 && page->SearchBox() == nullptr; }, 15s));
 
-    // The real password dialog, answered from the event loop while it is up.
-    int dialogs = 0;
-    Ticker answer([&] {
-        for (wxWindow* w : wxTopLevelWindows)
-            if (auto* d = dynamic_cast<CPasswdDlg*>(w); d && d->IsModal() && d->IsShownOnScreen()) {
-                ++dialogs;
-                d->GetPasswdEdit()->ChangeValue("pass");
-                d->OnOK();
-            }
-    });
+    PasswordAnswers answer("pass");
+    auto dialogs = [&] { return answer.askedFor.size(); };
     auto reads = [&] {
         std::ifstream in(requestLog);
         const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -907,15 +939,136 @@ TEST_F(GuiShellTest, ReopeningTheLanDeviceReadLastAsksNoPassword) {
     };
 
     open();
-    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(dialogs(), 1u);
     EXPECT_EQ(reads(), 1);
     EXPECT_EQ(g_pView->Logic().Target(kTransportLan).address, u"127.0.0.1");
     EXPECT_EQ(page->List()->GetItemText(0, 1), "50720044");
 
     open();
-    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(dialogs(), 1u);
     EXPECT_EQ(reads(), 2);
-    EXPECT_EQ(g_pView->Logic().Target(kTransportLan).port, entry.nPort);
+    EXPECT_EQ(g_pView->Logic().Target(kTransportLan).port, port);
+    EXPECT_TRUE(messages.empty()) << messages.front().first;
+}
+
+namespace {
+
+// Who owns each "reading the log" box when it comes up: its parent window and
+// the window the toolkit keeps it above.
+class LogBoxOwners : public wxEventFilter {
+public:
+    struct Seen {
+        wxWindow* parent;
+        GtkWindow* transientFor;
+    };
+    LogBoxOwners() { wxEvtHandler::AddFilter(this); }
+    ~LogBoxOwners() override { wxEvtHandler::RemoveFilter(this); }
+    int FilterEvent(wxEvent& event) override {
+        if (event.GetEventType() == wxEVT_SHOW && static_cast<wxShowEvent&>(event).IsShown())
+            if (auto* box = dynamic_cast<CDspMessage*>(event.GetEventObject());
+                box && box->GetMessage().StartsWith(Res(IDS_LOG_READING)))
+                seen.push_back({box->GetParent(), gtk_window_get_transient_for(GTK_WINDOW(box->GetHandle()))});
+        return Event_Skip;
+    }
+    std::vector<Seen> seen;
+};
+
+}  // namespace
+
+// The event log's progress box belongs to the log window that reads, and the
+// log window to the main window, however the log was opened: the menu on
+// either tab or the LAN list's own command.
+TEST_F(GuiShellTest, TheLogsProgressBoxIsOwnedByItsLogWindowOpenedFromTheMenuOrTheLanList) {
+    Simulator sim({"--usb", "B1:50720045", "--lan", "B1:50720046@0:pass"}, ports);
+    ASSERT_TRUE(sim.Ready());
+    ASSERT_EQ(sim.LanEndpoints().size(), 1u);
+    const int port = SaveOneLanDevice(sim, u"pass");
+    ASSERT_NE(port, 0);
+
+    ASSERT_TRUE(Start());
+    // The read of the USB device at the start is over.
+    ASSERT_TRUE(PumpUntil([&] { return fs::exists(ExportFile()) && ExportHasSerial("50720045"); }, 20s));
+    ASSERT_TRUE(PumpUntil([] { return g_bCommIdle.load() == 1; }, 5s));
+    GtkWindow* const mainWindow = GTK_WINDOW(g_pMainFrame->GetHandle());
+    LogBoxOwners owners;
+    // The LAN log asks for the device's password first.
+    PasswordAnswers answer("pass");
+    // Runs the command and waits for the log window it opens to end its read.
+    auto readLog = [&](wxWindow* target, int command, std::function<CLogDsp*()> window) {
+        owners.seen.clear();
+        wxCommandEvent event(wxEVT_MENU, command);
+        target->GetEventHandler()->ProcessEvent(event);
+        ASSERT_NE(window(), nullptr);
+        ASSERT_TRUE(PumpUntil([&] { return !owners.seen.empty(); }, 10s));
+        ASSERT_TRUE(PumpUntil([&] { return g_bCommIdle.load() == 1 && !window()->GetProgress(); }, 15s));
+        EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(window()->GetHandle())), mainWindow);
+        ASSERT_FALSE(owners.seen.empty());
+        for (const LogBoxOwners::Seen& s : owners.seen) {
+            EXPECT_EQ(s.parent, window());
+            EXPECT_EQ(s.transientFor, GTK_WINDOW(window()->GetHandle()));
+        }
+    };
+
+    {
+        SCOPED_TRACE("the menu on the USB tab");
+        readLog(g_pMainFrame, ID_GET_LOG, [] { return g_pView->GetLogWindow(); });
+    }
+
+    std::vector<CBaseNetBase*> pages;
+    ASSERT_NO_FATAL_FAILURE(ShowLanSide(pages));
+    ASSERT_GT(pages[FUNC_BASE]->List()->GetItemCount(), 0);
+    pages[FUNC_BASE]->List()->SelectRow(0);
+    {
+        SCOPED_TRACE("the menu on the LAN tab");
+        readLog(g_pMainFrame, ID_GET_LOG, [&] { return pages[FUNC_BASE]->LogWindow(); });
+    }
+    {
+        SCOPED_TRACE("the LAN list's command");
+        CBaseNetBase* basic = pages[FUNC_BASE];
+        readLog(basic, MenuCommandId(ID_NETLIST_GETLOG), [&] { return basic->LogWindow(); });
+    }
+    EXPECT_TRUE(messages.empty()) << messages.front().first;
+}
+
+// A LAN log window replaced before its first read began is gone at once: it
+// never reads, so only the new window asks for the password and reads.
+TEST_F(GuiShellTest, ALanLogWindowReplacedBeforeItsReadNeverReads) {
+    const fs::path requestLog = root / "requests.log";
+    Simulator sim({"--lan", "B1:50720047@0:pass", "--log", requestLog.string()}, ports);
+    ASSERT_TRUE(sim.Ready());
+    ASSERT_EQ(sim.LanEndpoints().size(), 1u);
+    const int port = SaveOneLanDevice(sim, u"");
+    ASSERT_NE(port, 0);
+
+    ASSERT_TRUE(Start());
+    std::vector<CBaseNetBase*> pages;
+    ASSERT_NO_FATAL_FAILURE(ShowLanSide(pages));
+    CBaseNetBase* page = pages[FUNC_BASE];
+    ASSERT_GT(page->List()->GetItemCount(), 0);
+    page->List()->SelectRow(0);
+
+    PasswordAnswers answer("pass");
+    const std::vector<wxWindow*>& askedFor = answer.askedFor;
+    wxCommandEvent getLog(wxEVT_MENU, MenuCommandId(ID_NETLIST_GETLOG));
+    page->GetEventHandler()->ProcessEvent(getLog);
+    CLogDsp* first = page->LogWindow();
+    ASSERT_NE(first, nullptr);
+    // The second command comes once the first window's read is due.
+    std::this_thread::sleep_for(150ms);
+    page->GetEventHandler()->ProcessEvent(getLog);
+    CLogDsp* second = page->LogWindow();
+    ASSERT_NE(second, first);
+    EXPECT_TRUE(std::find(wxTopLevelWindows.begin(), wxTopLevelWindows.end(), first) == wxTopLevelWindows.end());
+    ASSERT_TRUE(PumpUntil([&] { return !askedFor.empty() && g_bCommIdle.load() == 1 && !second->GetProgress(); }, 15s));
+    Pump(300ms);
+    EXPECT_EQ(askedFor, std::vector<wxWindow*>{second});
+    std::ifstream in(requestLog);
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // One read: its first pass once.
+    const std::string firstPass = "50720047 lan ELOGS MODE=0 ACT=0";
+    const size_t at = log.find(firstPass);
+    EXPECT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(log.find(firstPass, at + 1), std::string::npos) << log;
     EXPECT_TRUE(messages.empty()) << messages.front().first;
 }
 
@@ -1089,27 +1242,42 @@ bool PressRebootWaitCancel() {
 
 }  // namespace
 
+// The program has read a device named "AsRead"; its device page is on view.
+class GuiOpenEditorTest : public GuiShellTest {
+protected:
+    void SetUp() override {
+        GuiShellTest::SetUp();
+        log = root / "requests.log";
+        sim = std::make_unique<Simulator>(std::vector<std::string>{"--usb", "B1:50720046", "--log", log.string(),
+                                                                   "--settings",
+                                                                   WriteSettings("50720046 UINF.NAME=AsRead\n").string()},
+                                          ports);
+        ASSERT_TRUE(sim->Ready());
+        ASSERT_TRUE(Start());
+        ASSERT_TRUE(PumpUntil([&] { return fs::exists(ExportFile()) && ExportHasSerial("50720046"); }, 20s));
+        ASSERT_TRUE(PumpUntil([] { return g_bCommIdle.load() == 1; }, 5s));
+        g_pMainFrame->Raise();
+        Pump(300ms);
+        grid = g_pView->GetTree()->Tab(kTransportUsb)->FuncSheet()->Page(FUNC_BASE)->Sheet()->PageWnd(0)->Grid();
+        name = grid->GetPropertyByName(CSettingsPageWnd::ItemName(CSetGeneral::kName));
+        ASSERT_NE(name, nullptr);
+    }
+    void TearDown() override {
+        sim.reset();
+        GuiShellTest::TearDown();
+    }
+
+    fs::path log;
+    std::unique_ptr<Simulator> sim;
+    CBasePGCtrl* grid = nullptr;
+    wxPGProperty* name = nullptr;
+};
+
 // "ファイル" → "終了" while typed text is still open in the device name's
 // editor: the text is taken in first, as leaving the item would. An invalid
 // one gets its message and the program stays; a valid one is unsent, so the
 // question comes, and on Yes the program goes without touching the page again.
-TEST_F(GuiShellTest, QuitTakesInTheTextOfAnOpenEditorFirst) {
-    const fs::path log = root / "requests.log";
-    Simulator sim({"--usb", "B1:50720046", "--log", log.string(), "--settings",
-                   WriteSettings("50720046 UINF.NAME=AsRead\n").string()},
-                  ports);
-    ASSERT_TRUE(sim.Ready());
-    ASSERT_TRUE(Start());
-    ASSERT_TRUE(PumpUntil([&] { return fs::exists(ExportFile()) && ExportHasSerial("50720046"); }, 20s));
-    ASSERT_TRUE(PumpUntil([] { return g_bCommIdle.load() == 1; }, 5s));
-    g_pMainFrame->Raise();
-    Pump(300ms);
-
-    CSettingsPageWnd* device =
-        g_pView->GetTree()->Tab(kTransportUsb)->FuncSheet()->Page(FUNC_BASE)->Sheet()->PageWnd(0);
-    CBasePGCtrl* grid = device->Grid();
-    wxPGProperty* name = grid->GetPropertyByName(CSettingsPageWnd::ItemName(CSetGeneral::kName));
-    ASSERT_NE(name, nullptr);
+TEST_F(GuiOpenEditorTest, QuitTakesInTheTextOfAnOpenEditorFirst) {
     ASSERT_EQ(name->GetValueAsString(), "AsRead");
     const wxString question = "(" + Res(IDS_USB_SETTINGS) + ")\n" + Res(IDS_UNSENT_EXIT);
     const auto asked = [&] {
@@ -1139,6 +1307,52 @@ TEST_F(GuiShellTest, QuitTakesInTheTextOfAnOpenEditorFirst) {
     EXPECT_EQ(CountMessages(IDS_ERR_NAME_CHARS), 1);
     // Nothing was sent on the way out.
     EXPECT_EQ(ReadFileText(log).find("WUINF"), std::string::npos);
+}
+
+// A name emptied in the open editor is refused by putting the name back, with
+// its message but no invalid mark: the quit and the menu read stop at it all
+// the same, and the name read stays.
+TEST_F(GuiOpenEditorTest, AnEmptiedNameInAnOpenEditorStopsTheQuitAndTheMenuRead) {
+    const auto reads = [&] {
+        const std::string text = ReadFileText(log);
+        size_t n = 0;
+        for (size_t at = text.find("RUINF"); at != std::string::npos; at = text.find("RUINF", at + 1)) ++n;
+        return n;
+    };
+    const size_t readsBefore = reads();
+    const auto emptyName = [&] {
+        GridTyping(grid, name, "x", false).Run();
+        wxUIActionSimulator().Char(WXK_BACK);
+        Pump(300ms);
+        return grid->GetEditorControl() != nullptr && grid->IsEditorsValueModified();
+    };
+    const auto menu = [](int id) {
+        wxCommandEvent command(wxEVT_MENU, id);
+        command.SetEventObject(g_pMainFrame);
+        g_pMainFrame->ProcessWindowEvent(command);
+    };
+    struct Road {
+        const char* name;
+        int command;
+    };
+    int expected = 0;
+    for (const Road& road : {Road{"quit", ID_APP_EXIT}, Road{"menu read", ID_GET_SETTINGS}}) {
+        SCOPED_TRACE(road.name);
+        ASSERT_TRUE(emptyName());
+        menu(road.command);
+        ++expected;
+        EXPECT_TRUE(PumpUntil([&] { return CountMessages(IDS_ERR_NAME) == expected; }, 5s));
+        Pump(500ms);
+        ASSERT_NE(g_pMainFrame, nullptr);
+        EXPECT_TRUE(g_pMainFrame->IsShown());
+        EXPECT_EQ(name->GetValueAsString(), "AsRead");
+        EXPECT_EQ(reads(), readsBefore);
+    }
+    // Not asked about unsent settings either: nothing was taken in.
+    for (uint32_t question : {IDS_UNSENT_EXIT, IDS_UNSENT_CONTINUE})
+        EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                                [&](const auto& m) { return m.first.Contains(Res(question)); }),
+                  0);
 }
 
 
@@ -1310,6 +1524,7 @@ TEST_F(GuiSecondDeviceTest, RebootWaitWithSeveralDevicesTellsOnceAndEndsOnCancel
         }
     });
     auto returned = std::chrono::steady_clock::now();
+    int resultAfterWait = 0;
     {
         ExchangeScope busy(&logic, ExchangeOptions().Busy(ExchangeOptions::Pages::BothSides));
         ASSERT_EQ(sim->Command(std::string("attach ") + kSecond).rfind("ok", 0), 0u);
@@ -1317,11 +1532,16 @@ TEST_F(GuiSecondDeviceTest, RebootWaitWithSeveralDevicesTellsOnceAndEndsOnCancel
         logic.SetUsbSerial(0);
         logic.WaitReboot(logic.Target(kTransportUsb));
         returned = std::chrono::steady_clock::now();
-        if (!rescued) {
-            sim->Command(std::string("detach ") + kSecond);
-            sim->Command(std::string("detach ") + kThird);
-            Pump(300ms);
-        }
+        resultAfterWait = g_nUsbCommResult.load();
+    }
+    // Right after the wait, with the devices still attached: no several-devices
+    // wait is left standing, so the program is not busy.
+    EXPECT_EQ(resultAfterWait, COMM_NO_DEVICE);
+    EXPECT_FALSE(logic.IsBusy());
+    if (!rescued) {
+        sim->Command(std::string("detach ") + kSecond);
+        sim->Command(std::string("detach ") + kThird);
+        Pump(300ms);
     }
     EXPECT_GE(phase, 3);
     EXPECT_FALSE(rescued);
@@ -1330,6 +1550,308 @@ TEST_F(GuiSecondDeviceTest, RebootWaitWithSeveralDevicesTellsOnceAndEndsOnCancel
     // Told once, however often the devices changed during the wait.
     EXPECT_EQ(CountMessages(3000), 1);
     EXPECT_EQ(g_nUsbCommResult.load(), COMM_NO_DEVICE);
+}
+
+namespace {
+
+// The page of a code in a function page's sheet.
+CSettingsPageWnd* PageWndOf(CSheetSettings* tree, int transport, int func, int code) {
+    CSettingsSheet* sheet = tree->Tab(transport)->FuncSheet()->Page(func)->Sheet();
+    for (size_t i = 0; sheet && i < sheet->PageCount(); ++i)
+        if (CSettingsPageWnd* wnd = sheet->MadePageWnd(i); wnd && wnd->Model().PageCode() == code) return wnd;
+    return nullptr;
+}
+
+// The action buttons of both sides: the device page's send, the clock page's
+// send, the recording page's start and the send-test page's run.
+std::vector<bool> ActionButtons(CSheetSettings* tree) {
+    std::vector<bool> out;
+    for (int t : {kTransportUsb, kTransportLan}) {
+        auto enabled = [&](int func, int code, int id) {
+            CSettingsPageWnd* wnd = PageWndOf(tree, t, func, code);
+            wxWindow* button = wnd ? wnd->FindWindow(id) : nullptr;
+            return button && button->IsEnabled();
+        };
+        out.push_back(enabled(FUNC_BASE, PAGE_DEVICE, IDC_SEND_SETTINGS));
+        out.push_back(enabled(FUNC_TIME, PAGE_CLOCK, IDC_SEND_TIME));
+        out.push_back(enabled(FUNC_REC, PAGE_RECORDING, IDC_START_REC));
+        out.push_back(enabled(FUNC_TEST, PAGE_TEST, IDC_RUN_TEST));
+    }
+    return out;
+}
+
+void Click(wxWindow* window, int id, wxEventType type = wxEVT_BUTTON) {
+    wxWindow* control = window ? window->FindWindow(id) : nullptr;
+    ASSERT_NE(control, nullptr) << id;
+    wxCommandEvent event(type, id);
+    event.SetEventObject(control);
+    if (type == wxEVT_RADIOBUTTON) static_cast<wxRadioButton*>(control)->SetValue(true);
+    event.SetInt(1);
+    control->GetEventHandler()->ProcessEvent(event);
+}
+
+}  // namespace
+
+// Each kind of exchange that keeps the pages, with the device answering
+// slowly; meanwhile the user shows the LAN tab and another page there, which
+// turns off both sides. Once the exchange is over, every action button of both
+// sides is usable again, without a page being shown.
+TEST_F(GuiShellTest, PageButtonsComeBackAfterEachExchangeDuringWhichAPageWasShown) {
+    const fs::path log = root / "requests.log";
+    Simulator sim({"--usb", "B1:50720071", "--log", log.string(), "--restart-ms", "500"}, ports);
+    ASSERT_TRUE(sim.Ready());
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(PumpUntil([&] { return fs::exists(ExportFile()) && ExportHasSerial("50720071"); }, 20s));
+    ASSERT_TRUE(PumpUntil([] { return g_bCommIdle.load() == 1; }, 5s));
+    CSheetSettings* tree = g_pView->GetTree();
+    ASSERT_NO_FATAL_FAILURE(ShowEveryFunctionPage(tree));
+    const std::vector<bool> free = ActionButtons(tree);
+    ASSERT_EQ(free, std::vector<bool>(8, true));
+
+    struct Case {
+        const char* what;
+        int func;               // the USB function page the user is on
+        const char* slow;       // the command the device answers late
+        std::function<void()> start;
+    };
+    auto usbPage = [tree](int func, int code) { return PageWndOf(tree, kTransportUsb, func, code); };
+    const Case cases[] = {
+        {"contact-output test", FUNC_TEST, "EBSTS",
+         [&] {
+             Click(usbPage(FUNC_TEST, PAGE_TEST), 1099, wxEVT_RADIOBUTTON);
+             Click(usbPage(FUNC_TEST, PAGE_TEST), IDC_RUN_TEST);
+         }},
+        {"recording start", FUNC_REC, "EISET", [&] { Click(usbPage(FUNC_REC, PAGE_RECORDING), IDC_START_REC); }},
+        {"clock set", FUNC_TIME, "WDTIM", [&] { Click(usbPage(FUNC_TIME, PAGE_CLOCK), IDC_SEND_TIME); }},
+        {"read from the menu", FUNC_BASE, "RUINF",
+         [] {
+             wxCommandEvent get(wxEVT_MENU, ID_GET_SETTINGS);
+             g_pMainFrame->ProcessWindowEvent(get);
+         }},
+        {"send", FUNC_BASE, "RUINF", [&] { Click(usbPage(FUNC_BASE, PAGE_DEVICE), IDC_SEND_SETTINGS); }},
+        {"event-log read", FUNC_BASE, "ELOGS",
+         [] {
+             wxCommandEvent get(wxEVT_MENU, ID_GET_LOG);
+             g_pMainFrame->ProcessWindowEvent(get);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tree->SetSelection(0);
+        tree->Tab(kTransportUsb)->FuncSheet()->SetSelection(static_cast<size_t>(c.func));
+        Pump(200ms);
+        ASSERT_EQ(ActionButtons(tree), free);
+        ASSERT_EQ(sim.Command(std::string("fault 50720071 ") + c.slow + " delay 1500 1").rfind("ok", 0), 0u);
+        const size_t logBefore = ReadFileText(log).size();
+        // While it runs: the LAN tab, then another page of its basic settings.
+        int step = 0;
+        Ticker user([&] {
+            if (step == 0 && g_bCommIdle.load() == 0) {
+                tree->SetSelection(1);
+                step = 1;
+            } else if (step == 1) {
+                CSettingsSheet* lan = tree->Tab(kTransportLan)->FuncSheet()->Page(FUNC_BASE)->Sheet();
+                lan->SetSelection(lan->GetSelection() == 1 ? 2 : 1);
+                step = 2;
+            }
+        });
+        c.start();
+        ASSERT_TRUE(PumpUntil([&] { return step == 2 && g_bCommIdle.load() == 1; }, 15s));
+        Pump(300ms);
+        EXPECT_NE(ReadFileText(log).substr(logBefore).find(std::string("50720071 usb ") + c.slow), std::string::npos);
+        EXPECT_EQ(ActionButtons(tree), free);
+        if (CLogDsp* logWnd = g_pView->GetLogWindow()) logWnd->Hide();
+    }
+}
+
+// After a cancelled reboot wait the poll finds the device again; the pages
+// still hold the device read before and the user's unsent edit.
+TEST_F(GuiSecondDeviceTest, ThePollAfterACancelledRebootWaitAsksBeforeItReads) {
+    ASSERT_NO_FATAL_FAILURE(StartWithFirstRead());
+    CQuboViewLogic& logic = g_pView->Logic();
+    CSheetSettings* tree = g_pView->GetTree();
+    CSettingsPageWnd* device = tree->Tab(kTransportUsb)->FuncSheet()->Page(FUNC_BASE)->Sheet()->PageWnd(0);
+    auto nameItem = [&] { return device->Grid()->GetPropertyByName(CSettingsPageWnd::ItemName(CSetGeneral::kName)); };
+    g_pMainFrame->Raise();
+    Pump(300ms);
+
+    struct Case {
+        const char* what;
+        const char* attached;  // the device plugged in after the cancel
+        bool yesToUnsent;      // the answer to 3094
+        int asked3009;
+        bool read;             // the attached device is read
+    };
+    const Case cases[] = {
+        {"the same device, No keeps the edit", kFirst, false, 0, false},
+        {"the same device, Yes reads it", kFirst, true, 0, true},
+        {"another device", kSecond, true, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.clear();
+        SetMessageBoxHook([this, yes = c.yesToUnsent](const wxString& text, const wxString&, long style) {
+            messages.emplace_back(text, style);
+            if (!(style & wxYES_NO)) return wxOK;
+            return text.EndsWith(Res(3094)) && !yes ? wxNO : wxYES;
+        });
+        // The restart was sent; the device is away and the user cancels the wait.
+        ASSERT_EQ(sim->Command(std::string("detach ") + kFirst).rfind("ok", 0), 0u);
+        {
+            ExchangeScope busy(&logic, ExchangeOptions().Busy(ExchangeOptions::Pages::BothSides));
+            logic.SetUsbSerial(0);
+            Ticker cancel([] { PressRebootWaitCancel(); });
+            logic.WaitReboot(logic.Target(kTransportUsb));
+        }
+        ASSERT_FALSE(RebootWaitShown());
+        // The user edits the device page meanwhile.
+        ASSERT_NE(nameItem(), nullptr);
+        GridTyping(device->Grid(), nameItem(), "Unsent").Run();
+        ASSERT_NE(logic.HasUnsentSettings(kTransportUsb) & UNSENT_DEVICE, 0);
+        const size_t logBefore = ReadFileText(requestLog).size();
+        ASSERT_EQ(sim->Command(std::string("attach ") + c.attached).rfind("ok", 0), 0u);
+        // The poll finds it and asks; a read, if any, runs to its end.
+        ASSERT_TRUE(PumpUntil([&] { return logic.Target(kTransportUsb).usbSerial != 0; }, 10s));
+        Pump(2500ms);
+        ASSERT_TRUE(PumpUntil([] { return g_bCommIdle.load() == 1; }, 10s));
+        EXPECT_EQ(CountMessages(3009), c.asked3009);
+        int asked3094 = 0;
+        for (const auto& m : messages) asked3094 += m.first.EndsWith(Res(3094)) ? 1 : 0;
+        EXPECT_EQ(asked3094, 1);
+        const std::string requests = ReadFileText(requestLog).substr(logBefore);
+        EXPECT_EQ(requests.find(std::string(c.attached) + " usb RUINF") != std::string::npos, c.read) << requests;
+        ASSERT_NE(nameItem(), nullptr);
+        EXPECT_EQ(nameItem()->GetValueAsString() == "Unsent", !c.read);
+        if (c.read) {
+            EXPECT_EQ(g_pView->Logic().Doc().m_usbEdit.UINF.SER, std::stoul(c.attached, nullptr, 16));
+        }
+        // Back to the first device alone for the next case.
+        if (std::string(c.attached) != kFirst) {
+            ASSERT_EQ(sim->Command(std::string("detach ") + c.attached).rfind("ok", 0), 0u);
+            ASSERT_EQ(sim->Command(std::string("attach ") + kFirst).rfind("ok", 0), 0u);
+        }
+    }
+}
+
+// The poll's check waits on several devices; the USB event-log window reads
+// meanwhile (the program is not busy during the poll). Its result must not end
+// the wait: only a device change does.
+TEST_F(GuiShellTest, ASeveralDevicesWaitEndsOnADeviceChangeOnly) {
+    Simulator sim({"--usb", "A1:50700051", "--usb", "B2:50760052"}, ports);
+    ASSERT_TRUE(sim.Ready());
+    int phase = 0;
+    auto since = std::chrono::steady_clock::now();
+    int toldBeforeUnplug = 0;
+    size_t messagesBeforeLog = 0, messagesAfterLog = 0;
+    Ticker tick([&] {
+        const auto now = std::chrono::steady_clock::now();
+        if (phase == 0 && CountMessages(3000) == 1) {
+            phase = 1;
+            since = now;
+        } else if (phase == 1 && now - since > 500ms) {
+            phase = 2;
+            since = now;
+            messagesBeforeLog = messages.size();
+            wxCommandEvent log(wxEVT_MENU, ID_GET_LOG);
+            g_pMainFrame->ProcessWindowEvent(log);
+        } else if (phase == 2 && now - since > 4000ms) {
+            phase = 3;
+            messagesAfterLog = messages.size();
+            toldBeforeUnplug = CountMessages(3000);
+            sim.Command("detach 50760052");
+        }
+    });
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(PumpUntil([&] { return fs::exists(ExportFile()) && ExportHasSerial("50700051"); }, 25s));
+    EXPECT_EQ(phase, 3);
+    // The log window did read during the wait (and was told there is no device to open) ...
+    EXPECT_GT(messagesAfterLog, messagesBeforeLog);
+    // ... and the wait went on: told once, nothing read until the unplug.
+    EXPECT_EQ(toldBeforeUnplug, 1);
+    EXPECT_EQ(CountMessages(3000), 1);
+}
+
+// A device that refuses the restart after a send: its error is what the user
+// hears; no pause, no reboot wait, no success message.
+TEST_F(GuiShellTest, ARefusedRestartAfterASendEndsWithItsError) {
+    const fs::path log = root / "requests.log";
+    Simulator sim({"--usb", "B1:50720061", "--lan", "B1:50720062@0:secret", "--log", log.string(), "--restart-ms",
+                   "500"},
+                  ports);
+    ASSERT_TRUE(sim.Ready());
+    ASSERT_EQ(sim.LanEndpoints().size(), 1u);
+    ASSERT_NE(SaveOneLanDevice(sim, u"secret"), 0);
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(PumpUntil([&] { return fs::exists(ExportFile()) && ExportHasSerial("50720061"); }, 20s));
+    ASSERT_TRUE(PumpUntil([] { return g_bCommIdle.load() == 1; }, 5s));
+    CSheetSettings* tree = g_pView->GetTree();
+    // The LAN device is read through its list.
+    tree->SetSelection(1);
+    ASSERT_TRUE(PumpUntil([] { return g_pView->Logic().m_nTransport == kTransportLan; }, 2s));
+    const std::vector<CBaseNetBase*> pages = g_pView->LanPages();
+    ASSERT_EQ(pages.size(), static_cast<size_t>(FUNC_COUNT));
+    ASSERT_TRUE(PumpUntil([&] { return g_bSearching.load() == 0 && pages[FUNC_BASE]->SearchBox() == nullptr; }, 15s));
+    CBaseNetBase::SetPasswordHook([](std::u16string& password) {
+        password = u"secret";
+        return true;
+    });
+    pages[FUNC_BASE]->List()->SelectRow(0);
+    wxCommandEvent get(wxEVT_MENU, ID_GET_SETTINGS);
+    g_pMainFrame->ProcessWindowEvent(get);
+    CBaseNetBase::SetPasswordHook({});
+    ASSERT_TRUE(PumpUntil([] { return g_bCommIdle.load() == 1; }, 10s));
+    ASSERT_TRUE(tree->Pages(kTransportLan).IsLoaded(PAGE_DEVICE));
+    ASSERT_TRUE(messages.empty()) << messages.front().first;
+    g_pMainFrame->Raise();
+    Pump(300ms);
+
+    struct Case {
+        const char* what;
+        int transport;
+        const char* serial;
+    };
+    const Case cases[] = {{"LAN", kTransportLan, "50720062"}, {"USB", kTransportUsb, "50720061"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tree->SetSelection(c.transport == kTransportLan ? 1 : 0);
+        ASSERT_TRUE(PumpUntil([&] { return g_pView->Logic().m_nTransport == c.transport; }, 2s));
+        CSettingsPageWnd* device = tree->Tab(c.transport)->FuncSheet()->Page(FUNC_BASE)->Sheet()->PageWnd(0);
+        wxPGProperty* name = device->Grid()->GetPropertyByName(CSettingsPageWnd::ItemName(CSetGeneral::kName));
+        ASSERT_NE(name, nullptr);
+        GridTyping(device->Grid(), name, std::string("Renamed") + c.what).Run();
+        ASSERT_NE(g_pView->Logic().HasUnsentSettings(c.transport), 0);
+        ASSERT_EQ(sim.Command(std::string("fault ") + c.serial + " EINIT status 2-7 1").rfind("ok", 0), 0u);
+        messages.clear();
+        // Should a wait come all the same, the user cancels it after a while.
+        bool waitShown = false;
+        auto shownAt = std::chrono::steady_clock::now();
+        Ticker watch([&] {
+            if (!RebootWaitShown()) return;
+            if (!waitShown) shownAt = std::chrono::steady_clock::now();
+            waitShown = true;
+            if (std::chrono::steady_clock::now() - shownAt > 3s) PressRebootWaitCancel();
+        });
+        const auto started = std::chrono::steady_clock::now();
+        wxCommandEvent send(wxEVT_BUTTON, IDC_SEND_SETTINGS);
+        send.SetEventObject(device->SendButton());
+        device->SendButton()->ProcessWindowEvent(send);
+        const auto took = std::chrono::steady_clock::now() - started;
+        ASSERT_TRUE(PumpUntil([] { return g_bCommIdle.load() == 1; }, 10s));
+        // The name reached the device; the restart was refused.
+        EXPECT_EQ(sim.Command(std::string("get ") + c.serial + " UINF.NAME"), std::string("ok Renamed") + c.what);
+        EXPECT_NE(ReadFileText(log).find(std::string(c.serial) + (c.transport == kTransportLan ? " lan" : " usb") +
+                                         " EINIT"),
+                  std::string::npos);
+        EXPECT_FALSE(waitShown);
+        EXPECT_LT(took, 2500ms);
+        EXPECT_EQ(CountMessages(3008), 0);
+        // The device's refusal, once.
+        EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                                [](const auto& m) { return (m.second & wxICON_ERROR) == wxICON_ERROR; }),
+                  1);
+        // The USB device is still the one found.
+        EXPECT_EQ(g_pView->Logic().Target(kTransportUsb).usbSerial, 0x50720061u);
+    }
 }
 
 TEST_F(GuiShellTest, UsbMenuCommandsRunWhileTheSearchDialogSearches) {
@@ -1394,6 +1916,67 @@ TEST_F(GuiShellTest, UsbMenuCommandsRunWhileTheSearchDialogSearches) {
         EXPECT_EQ(shownName(), wxString::FromUTF8(held.substr(3)));
         EXPECT_EQ(messages.size(), c.question ? 1u : 0u) << (messages.empty() ? wxString() : messages.front().first);
     }
+}
+
+// What the X server holds of a top-level window of this program: its place
+// among the root's children (bottom first; no window manager reparents
+// them here) and whether it carries an icon.
+Window XidOf(wxWindow* window) { return gdk_x11_window_get_xid(gtk_widget_get_window(window->GetHandle())); }
+Display* XDisplayOfProgram() { return gdk_x11_display_get_xdisplay(gdk_display_get_default()); }
+int StackPlace(wxWindow* window) {
+    Display* dpy = XDisplayOfProgram();
+    XSync(dpy, False);
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &count)) return -1;
+    int place = -1;
+    for (unsigned int i = 0; i < count; ++i)
+        if (children[i] == XidOf(window)) place = static_cast<int>(i);
+    if (children) XFree(children);
+    return place;
+}
+bool HasIconProperty(wxWindow* window) {
+    Display* dpy = XDisplayOfProgram();
+    XSync(dpy, False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    const int r = XGetWindowProperty(dpy, XidOf(window), XInternAtom(dpy, "_NET_WM_ICON", False), 0, 4, False,
+                                     AnyPropertyType, &type, &format, &items, &after, &data);
+    if (data) XFree(data);
+    return r == Success && items > 0;
+}
+
+// The search dialog belongs to the frame (transient for it, so it stays above
+// it and has no taskbar entry of its own), and the menu's search brings it to
+// the front even while it is open behind the frame. The frame has an icon.
+TEST_F(GuiShellTest, TheSearchDialogBelongsToTheFrameAndTheMenuSearchBringsItForward) {
+    ASSERT_TRUE(Start());
+    GtkWindow* frame = GTK_WINDOW(g_pMainFrame->GetHandle());
+    GList* icons = gtk_window_get_icon_list(frame);
+    EXPECT_NE(icons, nullptr);
+    g_list_free(icons);
+    EXPECT_TRUE(HasIconProperty(g_pMainFrame));
+
+    COpeSearch* search = g_pMainFrame->GetSearchDialog();
+    ASSERT_NE(search, nullptr);
+    EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(search->GetHandle())), frame);
+
+    wxCommandEvent find(wxEVT_MENU, ID_SEARCH_DEVICES);
+    g_pMainFrame->ProcessWindowEvent(find);
+    ASSERT_TRUE(PumpUntil([&] { return search->IsShownOnScreen(); }, 5s));
+    Pump(200ms);
+    EXPECT_GT(StackPlace(search), StackPlace(g_pMainFrame));
+
+    // The user brings the frame forward; the dialog, still open, lies behind it.
+    g_pMainFrame->Raise();
+    Pump(200ms);
+    ASSERT_LT(StackPlace(search), StackPlace(g_pMainFrame));
+    g_pMainFrame->ProcessWindowEvent(find);
+    Pump(200ms);
+    EXPECT_TRUE(search->IsShown());
+    EXPECT_GT(StackPlace(search), StackPlace(g_pMainFrame));
 }
 
 // The real application object; the tests start and end it themselves.

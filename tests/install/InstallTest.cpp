@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -40,6 +41,9 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 const fs::path kBuild = QUBO_BUILD_DIR;
+const fs::path kSource = QUBO_SOURCE_DIR;
+// Built with Debian's hardening flags; the sanitised build cannot fortify.
+constexpr bool kHardened = QUBO_HARDENED;
 const fs::path kProgramDir = QUBO_PROGRAM_DIR;
 const std::vector<std::string> kPrograms = {"Qubo_ZodozozUvo", "NvLauncher"};
 const std::vector<std::string> kLibraries = {"libNvVexaComm.so", "libNvUdpSearch.so"};
@@ -135,6 +139,39 @@ std::optional<std::string> SearchPathOf(const fs::path& file, const fs::path& lo
     return std::nullopt;
 }
 
+// The value of each "Name: value" line of a control file or a dpkg-deb --field answer.
+std::map<std::string, std::string> FieldsOf(const std::string& text) {
+    std::map<std::string, std::string> fields;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t colon = line.find(": ");
+        if (colon != std::string::npos && !line.empty() && line[0] != ' ') fields[line.substr(0, colon)] = line.substr(colon + 2);
+    }
+    return fields;
+}
+
+// A time as a Debian changelog and tar --full-time --utc write it.
+std::string FormatUtc(long long epoch, const char* format) {
+    const std::time_t t = static_cast<std::time_t>(epoch);
+    std::tm tm{};
+    ::gmtime_r(&t, &tm);
+    char text[64];
+    std::strftime(text, sizeof text, format, &tm);
+    return text;
+}
+
+// The mtime field of every member header of an ar archive (a .deb).
+std::vector<long long> ArMemberTimes(const std::string& archive) {
+    std::vector<long long> times;
+    size_t at = 8;  // "!<arch>\n"
+    while (at + 60 <= archive.size()) {
+        times.push_back(std::atoll(archive.substr(at + 16, 12).c_str()));
+        const size_t size = static_cast<size_t>(std::atoll(archive.substr(at + 48, 10).c_str()));
+        at += 60 + size + size % 2;
+    }
+    return times;
+}
+
 class InstallTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -155,9 +192,9 @@ protected:
         return prefix;
     }
 
-    // cpack -G DEB; the package file.
-    fs::path BuildPackage() {
-        const fs::path out = work / "package";
+    // cpack -G DEB into <work>/<folder>; the package file.
+    fs::path BuildPackage(const std::string& folder = "package") {
+        const fs::path out = work / folder;
         const Ran ran = RunProgram({QUBO_CPACK, "-G", "DEB", "--config", (kBuild / "CPackConfig.cmake").string(), "-B",
                              out.string()},
                             work / "cpack.log");
@@ -269,7 +306,8 @@ TEST_F(InstallTest, ThePrefixHoldsTheProgramsBesideTheirLibrariesAndTheUtilityRu
 }
 
 // An empty entry in a search path stands for the current directory: no file
-// of the build or of the installation may name one.
+// of the build or of the installation may name one. Nor may a built file name
+// the build folder.
 TEST_F(InstallTest, NoProgramOrLibrarySearchesTheCurrentDirectoryForLibraries) {
     const fs::path prefix = InstallIntoPrefix();
     ASSERT_FALSE(HasFailure());
@@ -286,6 +324,10 @@ TEST_F(InstallTest, NoProgramOrLibrarySearchesTheCurrentDirectoryForLibraries) {
             std::stringstream in(*path + ":");
             for (std::string e; std::getline(in, e, ':');) entries.push_back(e);
             EXPECT_EQ(std::count(entries.begin(), entries.end(), std::string()), 0) << built << ": [" << *path << "]";
+            // Relative to the file: a path naming the build folder would stay in
+            // its string table, and builds in two folders would differ when installed.
+            for (const auto& e : entries)
+                EXPECT_EQ(e.rfind("$ORIGIN", 0), 0u) << built << ": [" << *path << "]";
         }
         // Installed, each looks in its own folder and nowhere else.
         EXPECT_EQ(SearchPathOf(installed, work / "readelf.log").value_or("(none)"), "$ORIGIN") << installed;
@@ -329,18 +371,43 @@ TEST_F(InstallTest, ThePackageHoldsTheProductWithItsDesktopEntriesAndUdevRule) {
         {"/usr/share/man/man1/NvLauncher.1.gz", ""},
         {"/usr/share/doc/qubo-setting-utility/changelog.gz", ""},
         {"/usr/share/doc/qubo-setting-utility/copyright", ""},
+        {"/usr/share/lintian/overrides/qubo-setting-utility", ""},
     };
     EXPECT_EQ(files, expected) << list.output;
 
-    const Ran fields = RunProgram({"dpkg-deb", "--field", deb.string(), "Package", "Depends"}, work / "fields.log");
+    const Ran fields = RunProgram({"dpkg-deb", "--field", deb.string(), "Package", "Depends", "Recommends", "Section"},
+                                  work / "fields.log");
     ASSERT_EQ(fields.status, 0) << fields.output;
-    EXPECT_NE(fields.output.find("Package: qubo-setting-utility"), std::string::npos) << fields.output;
+    const auto control = FieldsOf(fields.output);
+    EXPECT_EQ(control.count("Package") ? control.at("Package") : "", "qubo-setting-utility") << fields.output;
     // The libraries found beside the programs are the package's own; the system's become dependencies.
     for (const char* dep : {"libwxgtk3.2", "libudev1", "libssl3"})
         EXPECT_NE(fields.output.find(dep), std::string::npos) << dep << "\n" << fields.output;
+    // Every caption is Japanese: a font that holds it comes with the package
+    // (any of the alternatives), else the window shows boxes.
+    const std::string recommends = control.count("Recommends") ? control.at("Recommends") : "";
+    std::vector<std::string> fonts;
+    for (const char* font : {"fonts-noto-cjk", "fonts-ipafont-gothic", "fonts-vlgothic", "fonts-takao-gothic"})
+        if (recommends.find(font) != std::string::npos) fonts.push_back(font);
+    EXPECT_FALSE(fonts.empty()) << "no Japanese font in Recommends: " << recommends;
 
     const fs::path usr = UnpackPackage(deb);
-    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(fs::is_directory(usr)) << usr;
+
+    // The archive section agrees with the licence of the package's own files:
+    // one that is not free (DFSG) belongs to non-free.
+    const std::string copyright = ReadFile(usr / "share/doc/qubo-setting-utility/copyright");
+    const size_t own = copyright.find("\nFiles: *\n");
+    ASSERT_NE(own, std::string::npos) << copyright;
+    const auto ownFields = FieldsOf(copyright.substr(own + 1, copyright.find("\n\n", own + 1) - own - 1));
+    ASSERT_TRUE(ownFields.count("License")) << copyright;
+    const std::string licence = ownFields.at("License");
+    bool isFree = false;
+    for (const char* name : {"Apache-", "Artistic", "BSD-", "CC0", "Expat", "GPL-", "LGPL-", "ISC", "MIT", "MPL-",
+                             "Zlib", "public-domain"})
+        isFree = isFree || licence.rfind(name, 0) == 0;
+    const std::string section = control.count("Section") ? control.at("Section") : "";
+    EXPECT_EQ(section.rfind("non-free/", 0) == 0, !isFree) << "Section: " << section << ", License: " << licence;
 
     // The rule names the ids the link library looks for by default, for tty
     // devices, gives the seat's user access and keeps ModemManager away. The
@@ -374,25 +441,149 @@ TEST_F(InstallTest, ThePackageHoldsTheProductWithItsDesktopEntriesAndUdevRule) {
     }
 }
 
-// Debian's own checks of a binary package: no error and no warning. The
-// package is clean, so every tag at those levels is a fault; none is let pass.
+// Debian's own checks of a binary package: no error and no warning, and, in
+// a hardened build, no binary that lacks a hardening feature (reported at the
+// informational level). The package is clean, so every such tag is a fault;
+// none is let pass.
 TEST_F(InstallTest, ThePackagePassesLintian) {
     const fs::path deb = BuildPackage();
     ASSERT_FALSE(deb.empty());
     const auto started = std::chrono::steady_clock::now();
-    const Ran lintian = RunProgram({"timeout", "300", "lintian", "--fail-on", "error,warning", deb.string()},
-                                   work / "lintian.log");
+    const Ran lintian = RunProgram(
+        {"timeout", "300", "lintian", "-I", "--pedantic", "--fail-on", "error,warning", deb.string()},
+        work / "lintian.log");
     const auto seconds =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started).count();
     ASSERT_NE(lintian.status, 127) << "lintian is missing: bash tools/install-deps.sh\n" << lintian.output;
     ASSERT_NE(lintian.status, 124) << "lintian ran for more than 300 s\n" << lintian.output;
     std::vector<std::string> findings;
+    int unhardened = 0;
     std::istringstream lines(lintian.output);
-    for (std::string line; std::getline(lines, line);)
-        if (line.rfind("E: ", 0) == 0 || line.rfind("W: ", 0) == 0) findings.push_back(line);
+    for (std::string line; std::getline(lines, line);) {
+        const bool hardening = line.find(": hardening-no-") != std::string::npos;
+        unhardened += hardening;
+        if (line.rfind("E: ", 0) == 0 || line.rfind("W: ", 0) == 0 || (hardening && kHardened))
+            findings.push_back(line);
+    }
     EXPECT_TRUE(findings.empty()) << ::testing::PrintToString(findings);
     EXPECT_EQ(lintian.status, 0) << lintian.output;
+    if (!kHardened) std::printf("not a hardened build: %d hardening-no-* tags not counted\n", unhardened);
+    // What lintian cannot see in a binary, and what an override may hide: every
+    // file of a hardened build is compiled with the hardening flags.
+    if (kHardened) {
+        const std::string commands = ReadFile(kBuild / "compile_commands.json");
+        int compiled = 0;
+        std::vector<std::string> unhardenedCommands;
+        for (size_t at = commands.find("\"command\": \""); at != std::string::npos;
+             at = commands.find("\"command\": \"", at + 1)) {
+            const std::string command = commands.substr(at, commands.find('\n', at) - at);
+            ++compiled;
+            if (command.find("-D_FORTIFY_SOURCE=") == std::string::npos ||
+                command.find("-fstack-protector-strong") == std::string::npos)
+                unhardenedCommands.push_back(command);
+        }
+        EXPECT_GT(compiled, 100);
+        EXPECT_TRUE(unhardenedCommands.empty()) << unhardenedCommands.size() << " of " << compiled
+                                                << " compiled without the hardening flags, as "
+                                                << (unhardenedCommands.empty() ? "" : unhardenedCommands.front());
+    }
     std::printf("lintian took %llds\n", static_cast<long long>(seconds));
+}
+
+// Two packages of the same build are the same bytes: every date in them is
+// SOURCE_DATE_EPOCH's, by default the date of the last commit.
+TEST_F(InstallTest, TwoPackagesOfTheSameCommitAreTheSameBytes) {
+    const char* given = std::getenv("SOURCE_DATE_EPOCH");
+    long long epoch = given ? std::atoll(given) : -1;
+    if (!given) {
+        const Ran git = RunProgram({"git", "-C", kSource.string(), "log", "-1", "--format=%ct"}, work / "git.log");
+        if (git.status == 0) epoch = std::atoll(git.output.c_str());
+    }
+    const fs::path first = BuildPackage("first");
+    std::this_thread::sleep_for(1100ms);  // a member dated by the clock would now differ
+    const fs::path second = BuildPackage("second");
+    ASSERT_FALSE(first.empty() || second.empty());
+    const std::string a = ReadFile(first), b = ReadFile(second);
+    EXPECT_TRUE(a == b) << RunProgram({"cmp", first.string(), second.string()}, work / "cmp.log").output;
+
+    if (epoch < 0) GTEST_SKIP() << "no git and no SOURCE_DATE_EPOCH: the fixed date is not checked";
+    for (const long long t : ArMemberTimes(a)) EXPECT_EQ(t, epoch);
+    EXPECT_EQ(ArMemberTimes(a).size(), 3u);
+    const std::string stamp = FormatUtc(epoch, "%Y-%m-%d %H:%M:%S");
+    for (const char* part : {"--ctrl-tarfile", "--fsys-tarfile"}) {
+        const fs::path tar = work / (std::string(part + 2) + ".tar");
+        ASSERT_EQ(RunProgram({"dpkg-deb", part, first.string()}, tar).status, 0) << part;
+        const Ran members = RunProgram({"tar", "-tv", "--full-time", "--utc", "-f", tar.string()}, work / "tar.log");
+        ASSERT_EQ(members.status, 0) << members.output;
+        std::vector<std::string> otherwise;
+        std::istringstream lines(members.output);
+        for (std::string line; std::getline(lines, line);)
+            if (line.find(" " + stamp + " ") == std::string::npos) otherwise.push_back(line);
+        EXPECT_TRUE(otherwise.empty()) << part << ": members not dated " << stamp << ": "
+                                       << ::testing::PrintToString(otherwise);
+    }
+    // The changelog's top entry carries the same date.
+    const fs::path usr = UnpackPackage(first);
+    const Ran changelog =
+        RunProgram({"gzip", "-dc", (usr / "share/doc/qubo-setting-utility/changelog.gz").string()}, work / "changelog");
+    ASSERT_EQ(changelog.status, 0) << changelog.output;
+    const std::string trailer = ">  " + FormatUtc(epoch, "%a, %d %b %Y %H:%M:%S +0000") + "\n";
+    EXPECT_NE(changelog.output.find(trailer), std::string::npos) << changelog.output << "expected" << trailer;
+}
+
+// An install (and so a package) dates the changelog from SOURCE_DATE_EPOCH when it is given.
+TEST_F(InstallTest, TheChangelogIsDatedFromSourceDateEpoch) {
+    const char* before = std::getenv("SOURCE_DATE_EPOCH");
+    const std::optional<std::string> saved = before ? std::optional<std::string>(before) : std::nullopt;
+    ::setenv("SOURCE_DATE_EPOCH", "1700000000", 1);
+    const fs::path prefix = InstallIntoPrefix();
+    if (saved) ::setenv("SOURCE_DATE_EPOCH", saved->c_str(), 1);
+    else ::unsetenv("SOURCE_DATE_EPOCH");
+    ASSERT_FALSE(HasFailure());
+    const Ran changelog = RunProgram(
+        {"gzip", "-dc", (prefix / "share/doc/qubo-setting-utility/changelog.gz").string()}, work / "changelog");
+    ASSERT_EQ(changelog.status, 0) << changelog.output;
+    EXPECT_NE(changelog.output.find(">  Tue, 14 Nov 2023 22:13:20 +0000\n"), std::string::npos) << changelog.output;
+}
+
+// The date the package carries: SOURCE_DATE_EPOCH when given, else the last
+// commit's, else (no git, or a tree outside git) a fixed one.
+TEST_F(InstallTest, TheSourceDateIsTheGivenOneElseTheLastCommitsElseAFixedOne) {
+    const Ran git = RunProgram({"git", "-C", kSource.string(), "log", "-1", "--format=%ct"}, work / "git.log");
+    ASSERT_EQ(git.status, 0) << git.output;
+    const std::string lastCommit = git.output.substr(0, git.output.find('\n'));
+    const fs::path script = work / "date.cmake";
+    std::ofstream(script) << "include(\"" << (kSource / "cmake/QuboSourceDate.cmake").string() << "\")\n"
+                          << "qubo_use_source_date_epoch()\n"
+                          << "message(\"epoch=$ENV{SOURCE_DATE_EPOCH}\")\n";
+    struct Case {
+        std::string given;  // "" for none
+        fs::path tree;
+        std::string gitProgram;
+        std::string expected;  // "" for a refusal
+    };
+    const std::vector<Case> cases = {
+        {"1700000000", kSource, "git", "1700000000"},
+        {"", kSource, "git", lastCommit},
+        {"", work, "git", "1797508800"},
+        {"", kSource, "", "1797508800"},
+        {"yesterday", kSource, "git", ""},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"env", "-u", "SOURCE_DATE_EPOCH"};
+        if (!c.given.empty()) args.push_back("SOURCE_DATE_EPOCH=" + c.given);
+        for (const std::string& a : {std::string(QUBO_CMAKE), "-DQUBO_SOURCE_DIR=" + c.tree.string(),
+                                     "-DQUBO_GIT=" + c.gitProgram, std::string("-P"), script.string()})
+            args.push_back(a);
+        const Ran ran = RunProgram(args, work / "date.log");
+        const std::string what = "given \"" + c.given + "\", tree " + c.tree.string() + ", git \"" + c.gitProgram + "\"";
+        if (c.expected.empty()) {
+            EXPECT_NE(ran.status, 0) << what << "\n" << ran.output;
+        } else {
+            EXPECT_EQ(ran.status, 0) << what << "\n" << ran.output;
+            EXPECT_NE(ran.output.find("epoch=" + c.expected + "\n"), std::string::npos) << what << "\n" << ran.output;
+        }
+    }
 }
 
 TEST_F(InstallTest, TheUtilityRunsFromTheUnpackedPackage) {

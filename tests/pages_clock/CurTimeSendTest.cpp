@@ -132,6 +132,23 @@ TEST_P(CurTimeSendTest, ClockButtonSendsThePickedDateAndTime) {
     EXPECT_EQ(U8(FormatTimeCompact(page.DeviceClock())).substr(0, 8), "20230405");
 }
 
+TEST_P(CurTimeSendTest, RefusedClockSetLeavesTheDevicesClockAsRead) {
+    const std::u16string before = (Lan() ? doc.m_lanEdit : doc.m_usbEdit).DTIM.DTIME;
+    dev->Dev().AddFault({"WDTIM", devsim::FaultKind::Status, "2-7", 0, 0, 1});
+    ClockChoice c;
+    c.pcTime = false;
+    c.year = 2023, c.month = 4, c.day = 5, c.hour = 6, c.minute = 7, c.second = 8;
+    EXPECT_EQ(page.OnBnClickedSendTime(c), 0);
+    EXPECT_EQ(Param(Lines("WDTIM").at(0), "DTIME"), "20230405060708");
+    EXPECT_FALSE(host.messages.empty());  // the device's refusal
+    EXPECT_TRUE(site.infos.empty());
+    // The clock the page shows, and the recording page's checks use, is still the device's.
+    EXPECT_EQ((Lan() ? doc.m_lanEdit : doc.m_usbEdit).DTIM.DTIME, before);
+    ASSERT_TRUE(page.UpdateClockText());
+    EXPECT_EQ(U8(FormatTimeCompact(page.DeviceClock())).substr(0, 8), dev->Dev().ClockText().substr(0, 8));
+    EXPECT_NE(dev->Dev().ClockText().substr(0, 8), "20230405");
+}
+
 TEST_P(CurTimeSendTest, ChangedZoneGoesWithWdtimThenRestartThenThreeClockReads) {
     ASSERT_GE(Position(kBerlin), 0);
     page.OnPropertyChanged(CSetCurTime::ITEM_ZONE, int32_t{Position(kBerlin)});

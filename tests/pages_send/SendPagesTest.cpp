@@ -348,5 +348,84 @@ TEST_F(AlarmPageTest, ChenWithoutChannelOneBitsLoadsChannelOneOff) {
     EXPECT_EQ(Alarm().GetModifiedMask(), UNSENT_ALARM);
 }
 
+TEST_F(AlarmPageTest, AnEmptiedLimitKeepsTheMarkOfAnInvalidEntry) {
+    struct Case {
+        const char16_t* before;  // typed into the ticked upper limit, then emptied
+        int mark;                // after emptying
+        int code;                // of leaving
+        std::vector<uint32_t> posted;
+    } cases[] = {
+        {u"abc", -1, PAGE_INVALID_ITEM, {3150}},
+        {u"25", 0, PAGE_REFUSED, {3160}},  // a valid entry emptied: the limit is simply missing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(U8(c.before));
+        usb = std::make_unique<CSettingsPageSet>(kTransportUsb, &site, &doc);
+        LinkMailFtpPages(*usb);
+        ReadAll();
+        site.posted.clear();
+        site.boxes.clear();
+        On(0);
+        Alarm().OnPropertyChanged(A::kCh1Lo, std::u16string(u"10"));
+        Alarm().SetItemCheck(A::kCh1Hi, 1);
+        Alarm().OnPropertyChanged(A::kCh1Hi, std::u16string(c.before));
+        EXPECT_EQ(Alarm().OnPropertyChanged(A::kCh1Hi, std::u16string()), c.mark);
+        EXPECT_EQ(Edited(A::kCh1Hi), 0);
+        std::u16string text;
+        EXPECT_EQ(Alarm().CheckAndStore(text), c.code);
+        EXPECT_EQ(site.posted, c.posted);
+        EXPECT_FALSE(Alarm().OnKillActive());
+        EXPECT_EQ(site.boxes, c.code == PAGE_INVALID_ITEM ? std::vector<std::u16string>{InvalidInputMessage(u"警報設定")}
+                                                         : std::vector<std::u16string>{});
+    }
+}
+
+// A change that makes the grid show its values again drops an invalid entry
+// with its mark, whichever item it was and whether it stays shown or not.
+TEST_F(SendPagesTest, ItemsShownAgainDropTheirInvalidEntryWithItsMark) {
+    struct Case {
+        const char* name;
+        int page;
+        std::vector<std::pair<int, PageValue>> before;  // valid edits that show the item
+        int item;
+        std::u16string invalid;
+        int trigger;
+        PageValue value;
+    } cases[] = {
+        {"rec subject, time-setting type", PAGE_SENDRECDATA, {{R::kOn, int32_t{1}}}, R::kMailSubject,
+         std::u16string(70, u's'), R::kTimeSetType, int32_t{1}},
+        {"rec folder, time-setting type", PAGE_SENDRECDATA, {{R::kOn, int32_t{1}}, {R::kSendType, int32_t{1}}},
+         R::kFtpDest, u"a b", R::kTimeSetType, int32_t{1}},
+        {"alarm recipient, channel off",
+         PAGE_ALARM,
+         {{A::kMode, int32_t{0}}, {A::kCh1On, int32_t{1}}, {A::kCh1Hi, u"30"}, {A::kCh1Lo, u"10"}},
+         A::kRecip2,
+         std::u16string(65, u'r'),
+         A::kCh1On,
+         int32_t{0}},
+        {"alarm comment, route", PAGE_ALARM, {{A::kMode, int32_t{0}}}, A::kComment, std::u16string(65, u'c'), A::kMode,
+         int32_t{2}},
+        {"current subject, attachment", PAGE_CURRENT, {{C::kOn, int32_t{1}}}, C::kMailSubject,
+         std::u16string(65, u's'), C::kMailAttachOn, int32_t{1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        usb = std::make_unique<CSettingsPageSet>(kTransportUsb, &site, &doc);
+        LinkMailFtpPages(*usb);
+        ReadAll();
+        CSettingsPageModel& page = usb->Page(c.page);
+        for (const auto& [id, v] : c.before) page.OnPropertyChanged(id, v);
+        const PageValue valid = Value(page, c.item);
+        ASSERT_EQ(page.OnPropertyChanged(c.item, c.invalid), -1);
+        page.OnPropertyChanged(c.trigger, c.value);
+        EXPECT_TRUE(Item(page, c.item).m_value == valid) << U8(PageValueText(Item(page, c.item).m_value));
+        EXPECT_EQ(Mark(page, c.item), 0);
+        site.boxes.clear();
+        std::u16string text;
+        EXPECT_NE(page.CheckAndStore(text), PAGE_INVALID_ITEM);
+        EXPECT_TRUE(site.boxes.empty());
+    }
+}
+
 }  // namespace
 }  // namespace sendtest

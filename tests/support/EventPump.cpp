@@ -1,5 +1,7 @@
 #include <wx/app.h>
 #include <wx/evtloop.h>
+#include <wx/uiaction.h>
+#include <wx/window.h>
 
 #include <thread>
 
@@ -28,6 +30,28 @@ bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
 
 void Pump(std::chrono::milliseconds span) {
     PumpUntil([] { return false; }, span);
+}
+
+wxWindow* ListHeader(wxWindow* list) {
+    wxWindow* header = nullptr;
+    for (wxWindow* child : list->GetChildren())
+        if (child->GetPosition().y == 0 && (!header || child->GetSize().y < header->GetSize().y)) header = child;
+    return header;
+}
+
+void DragMouse(wxWindow* window, const wxPoint& from, const wxPoint& to) {
+    using namespace std::chrono_literals;
+    wxUIActionSimulator sim;
+    sim.MouseMove(window->ClientToScreen(from));
+    Pump(100ms);
+    sim.MouseDown();
+    Pump(100ms);
+    for (int step = 1; step <= 4; ++step) {
+        sim.MouseMove(window->ClientToScreen(from + (to - from) * step / 4));
+        Pump(60ms);
+    }
+    sim.MouseUp();
+    Pump(300ms);
 }
 
 }  // namespace qubotest

@@ -2,8 +2,10 @@
 // then wxWidgets with the suite's application object, then the tests inside
 // an active event loop. Without a display it says so and fails. A wxWidgets
 // assertion fails the test that runs (the run, outside a test) instead of
-// showing wx's dialog.
+// showing wx's dialog; so does a critical warning of GTK or GLib, which is
+// still printed as the toolkit prints it.
 
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -14,6 +16,8 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/LsanSuppressions.h"
@@ -24,7 +28,7 @@ namespace {
 // The namespace the process started in; zero while it has not left it.
 struct stat g_startNetNs {};
 
-// An assertion while no test ran (start-up, clean-up): the run fails.
+// An assertion or a critical while no test ran (start-up, clean-up): the run fails.
 std::atomic<bool> g_assertOutsideTests{false};
 
 void FailOnWxAssertion(const wxString& file, int line, const wxString& func, const wxString& cond,
@@ -38,6 +42,31 @@ void FailOnWxAssertion(const wxString& file, int line, const wxString& func, con
         std::fprintf(stderr, "%s:%d: %s\n", where.c_str(), line, text.c_str());
         g_assertOutsideTests = true;
     }
+}
+
+// The toolkit's criticals (a failed g_return_if_fail, a widget laid out
+// smaller than it can be) are faults of the calling code. Every log record
+// that no domain handler took comes here, from any thread.
+GLogWriterOutput FailOnCritical(GLogLevelFlags level, const GLogField* fields, gsize count, gpointer) {
+    if (level & G_LOG_LEVEL_CRITICAL) {
+        std::string domain, message;
+        for (gsize i = 0; i < count; ++i) {
+            const GLogField& f = fields[i];
+            if (!f.value) continue;
+            const char* v = static_cast<const char*>(f.value);
+            std::string text = f.length < 0 ? std::string(v) : std::string(v, static_cast<size_t>(f.length));
+            if (std::strcmp(f.key, "GLIB_DOMAIN") == 0) domain = std::move(text);
+            if (std::strcmp(f.key, "MESSAGE") == 0) message = std::move(text);
+        }
+        const std::string text = (domain.empty() ? std::string("GLib") : domain) + "-CRITICAL: " + message;
+        if (::testing::UnitTest::GetInstance()->current_test_info()) {
+            ADD_FAILURE() << text;
+        } else {
+            std::fprintf(stderr, "%s (outside any test)\n", text.c_str());
+            g_assertOutsideTests = true;
+        }
+    }
+    return g_log_writer_default(level, fields, count, nullptr);
 }
 
 class PlainTestApp : public wxApp {
@@ -103,6 +132,7 @@ int main(int argc, char** argv) {
     }
     if (options.timeZone) ::setenv("TZ", options.timeZone, 1);
     wxSetAssertHandler(FailOnWxAssertion);
+    g_log_set_writer_func(FailOnCritical, nullptr, nullptr);
     if (!StartWx(options.makeApp ? options.makeApp() : new PlainTestApp, argv[0])) return 2;
     if (options.callOnInit && !wxTheApp->CallOnInit()) return 2;
     wxTheApp->SetExitOnFrameDelete(false);

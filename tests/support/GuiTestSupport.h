@@ -74,6 +74,13 @@ void Pump(std::chrono::milliseconds span = std::chrono::milliseconds(150));
 // Keeps the events flowing until done() holds or the limit is up; done().
 bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);
 
+// The header window of a generic report list (its child at the top), or null.
+wxWindow* ListHeader(wxWindow* list);
+
+// The mouse, as a user moves it: pressed at from, moved to `to` in a few
+// steps, released; both points in window's client coordinates.
+void DragMouse(wxWindow* window, const wxPoint& from, const wxPoint& to);
+
 // The part of the screen the X server shows now, read over a connection of
 // its own (the toolkit's screen DC may hand back an old picture and stops
 // later repaints under Xvfb). Clipped to the screen; not IsOk() when it

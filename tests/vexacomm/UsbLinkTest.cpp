@@ -70,9 +70,9 @@ TEST_F(UsbLinkTest, IgnoresEntriesThatAreNotDevicesOfTheFamily) {
     auto a = Plug(0x0000ABCD);
     const auto& dir = ports_.Path();
     // Wrong shape of name, upper-case digits, a dangling link, a plain file.
-    symlink(a->PtsPath().c_str(), (dir / "1209-0001-abcd").c_str());
-    symlink(a->PtsPath().c_str(), (dir / "1209-0001-0000ABCE").c_str());
-    symlink("/nonexistent/pts", (dir / "1209-0001-0000abcf").c_str());
+    ASSERT_EQ(symlink(a->PtsPath().c_str(), (dir / "1209-0001-abcd").c_str()), 0);
+    ASSERT_EQ(symlink(a->PtsPath().c_str(), (dir / "1209-0001-0000ABCE").c_str()), 0);
+    ASSERT_EQ(symlink("/nonexistent/pts", (dir / "1209-0001-0000abcf").c_str()), 0);
     FILE* f = fopen((dir / "1209-0001-0000abd0").c_str(), "w");
     ASSERT_NE(f, nullptr);
     fclose(f);
