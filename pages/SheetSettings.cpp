@@ -284,17 +284,12 @@ bool CBaseNetBase::Layout() {
 }
 
 void CBaseNetBase::FitListHeight() {
-    // The sheet keeps the height it asks for and the list takes the rest, at
-    // least four rows; when even that leaves too little, the sheet yields.
-    int others = 0;
-    for (wxSizerItem* item : m_pTop->GetChildren()) {
-        if (item->GetWindow() == m_pList) continue;
-        if (item->GetWindow() == m_pSheet)
-            others += m_pSheet->GetBestSize().y + item->GetMinSizeWithBorder().y - item->GetMinSize().y;
-        else
-            others += item->GetMinSizeWithBorder().y;
-    }
-    m_pList->SetMinSize(wxSize(-1, std::max(m_pList->HeightForRows(4), GetClientSize().y - others)));
+    // Four rows at the window's least height, and every pixel the window has
+    // beyond it: the sheet below keeps the height it has at the least height.
+    const wxWindow* top = wxGetTopLevelParent(this);
+    const int least = top ? top->GetMinSize().y : -1;
+    const int gained = least > 0 ? std::max(0, top->GetSize().y - least) : 0;
+    m_pList->SetMinSize(wxSize(-1, m_pList->HeightForRows(4) + gained));
 }
 
 void CBaseNetBase::LinkLists(const std::array<CFuncPage*, FUNC_COUNT>& pages) {

@@ -167,7 +167,7 @@ private:
     // The main view, the window the page tree sits in: progress boxes centre on it.
     wxWindow* ViewWindow();
 
-    // The list's height for the page's: what the sheet leaves, four rows at least.
+    // The list's height for the window's: four rows at its least height, and all it gains beyond.
     void FitListHeight();
 
     CLanListCtrl* m_pList = nullptr;

@@ -98,16 +98,23 @@ void CLanListModel::ReloadAddressList() {
 void CLanListModel::FillList() {
     if (!m_window.HasListWindow()) return;
     const int sel = m_window.SelectedRow();
-    const std::u16string remembered =
-        sel >= 0 && static_cast<std::size_t>(sel) < m_rows.size() ? m_rows[static_cast<std::size_t>(sel)].text[1] : u"";
+    const bool any = sel >= 0 && static_cast<std::size_t>(sel) < m_rows.size();
+    const LanListRow was = any ? m_rows[static_cast<std::size_t>(sel)] : LanListRow{};
+    // The selected entry stays selected: by its serial text, or by its address
+    // and port when it was never read (every such row shows the same text).
+    // Only when it is gone does the first row with its serial text take over.
+    const bool neverRead = any && was.text[1] == FormatSerialColumn(0);
     m_rows.clear();
-    int select = -1;
+    int sameEntry = -1, sameSerial = -1;
     for (const AddressListEntry& e : m_entries) {
         m_rows.push_back(MakeLanListRow(e, m_nConnectedSerial, m_strConnectedAddress));
-        if (select < 0 && !remembered.empty() && m_rows.back().text[1] == remembered)
-            select = static_cast<int>(m_rows.size()) - 1;
+        if (!any) continue;
+        const LanListRow& row = m_rows.back();
+        const int i = static_cast<int>(m_rows.size()) - 1;
+        if (sameSerial < 0 && row.text[1] == was.text[1]) sameSerial = i;
+        if (sameEntry < 0 && neverRead && row.text[4] == was.text[4] && row.text[5] == was.text[5]) sameEntry = i;
     }
-    m_window.ShowRows(m_rows, select);
+    m_window.ShowRows(m_rows, sameEntry >= 0 ? sameEntry : sameSerial);
 }
 
 void CLanListModel::StoreList() {
@@ -260,9 +267,9 @@ void CLanListModel::MarkConnected(int32_t serial, std::u16string_view address, i
         p->m_strConnectedAddress = address;
         p->FillList();
     }
-    // A refill keeps the row by its serial text, which a row never read
-    // shares with others, and the lists other than this one still know the
-    // old texts: the row being read stays the selected one everywhere.
+    // The lists other than this one still show the old serial text, which a
+    // row further up may show too: the row being read stays the selected one
+    // everywhere.
     if (row >= 0 && static_cast<std::size_t>(row) < m_rows.size()) SelectInAllLists(row);
     // The refill put every list at its top; the one in view shows the same top row again.
     for (CLanListModel* p : Lists()) {

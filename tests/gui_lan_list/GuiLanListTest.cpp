@@ -37,6 +37,7 @@
 #include "tests/comm/CommTestRig.h"
 #include "tests/pages/TestPages.h"
 #include "ui/Browser.h"
+#include "ui/DlgAddrList.h"
 #include "ui/MenuCommandId.h"
 #include "ui/MessageBox.h"
 #include "ui/ProgressBox.h"
@@ -55,6 +56,8 @@ using pagetest::TestPage;
 using qubotest::Pump;
 
 using qubotest::PumpUntil;
+
+constexpr int kLeastFrameHeight = 750;
 
 std::string U8(const wxString& s) { return s.ToStdString(wxConvUTF8); }
 std::string U8(const std::u16string& s) { return qubo::cp932::ToUtf8(s); }
@@ -112,6 +115,8 @@ protected:
     std::vector<std::string> urls;
     bool browserStarts = true;
     std::unique_ptr<commtest::SimDevice> dev;
+    // What "アドレスリストの管理..." of a list's menu runs.
+    std::function<void()> manage;
 
     void SetUp() override {
         setenv("XDG_CONFIG_HOME", (home.Path() / ".config").c_str(), 1);
@@ -175,6 +180,8 @@ protected:
     // The frame, not yet shown, with the view and the tree.
     void Make(bool lanFirst) {
         frame = new wxFrame(nullptr, wxID_ANY, "lan list", wxPoint(0, 0), wxSize(1000, 760));
+        // A least height, as the program's main frame has.
+        frame->SetSizeHints(wxSize(-1, kLeastFrameHeight));
         auto* bar = new wxMenuBar;
         bar->Append(new wxMenu, "File");
         frame->SetMenuBar(bar);
@@ -193,7 +200,9 @@ protected:
         viewWnd->SetSizer(inView);
         site->SetTree(tree);
         host.tree = tree;
-        link = std::make_unique<CLanListViewLink>(view, host, &tree->Pages(kTransportLan));
+        link = std::make_unique<CLanListViewLink>(view, host, &tree->Pages(kTransportLan), [this] {
+            if (manage) manage();
+        });
         if (lanFirst) tree->ShowTab(kTransportLan);
     }
     CBaseNetBase* Net(int func) {
@@ -416,6 +425,57 @@ TEST_F(GuiLanList, AListFilledAgainKeepsTheSelectedDeviceInAllFour) {
     EXPECT_EQ(Selections([this](int f) { return Net(f); }), (std::vector<long>{1, 1, 1, 1}));
 }
 
+// The address-list dialog's OK with a row never read selected while another
+// row never read is above it: every list keeps the selected device, and the
+// menu's next read goes to it.
+TEST_F(GuiLanList, TheAddressListDialogsOkKeepsANeverReadRowSelected) {
+    auto other = std::make_unique<commtest::SimDevice>(devsim::Model::B2, true, ports.Path());
+    ASSERT_TRUE(other->Start());
+    WriteList({Entry(u"10.1.2.1", 62500, 0x00700001, u"A", u'8'), Entry(u"127.0.0.1", other->Port(), 0, {}, 0, u"qubo"),
+               Entry(u"127.0.0.1", dev->Port(), 0, {}, 0, u"qubo")});
+    // As the view does: the dialog opens on the basic list's row, and its OK
+    // has the lists read the file again.
+    std::vector<std::string> opened;
+    manage = [&] {
+        std::u16string address, password;
+        int32_t port = -1;
+        Net(FUNC_BASE)->Model().GetSelectedDevice(address, port, password);
+        opened.push_back(U8(address) + ":" + std::to_string(port));
+        CRegiList dlg(nullptr, address, port);
+        dlg.SetRefreshAddressLists([this] { host.RefreshAddressLists(); });
+        dlg.SetAddDialogRunner([](CRegiListAdd& add) {
+            add.GetAddressEdit()->ChangeValue("10.1.2.9");
+            add.GetPortEdit()->ChangeValue("62500");
+            return add.OnOK() ? wxID_OK : wxID_CANCEL;
+        });
+        dlg.OnAdd();
+        dlg.OnOK();
+    };
+    Build();
+    ASSERT_TRUE(PumpUntil([this] { return SearchesOver(); }, 15s));
+    Net(FUNC_TIME)->List()->SetItemState(2, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    Pump();
+    ASSERT_EQ(Selections([this](int f) { return Net(f); }), (std::vector<long>{2, 2, 2, 2}));
+
+    wxCommandEvent command(wxEVT_MENU, MenuCommandId(ID_NETLIST_MANAGE));
+    Net(FUNC_TIME)->GetEventHandler()->ProcessEvent(command);
+    Pump();
+    EXPECT_EQ(opened, std::vector<std::string>{"127.0.0.1:" + std::to_string(dev->Port())});
+    EXPECT_EQ(host.refreshes, 1);
+    for (int f = 0; f < FUNC_COUNT; ++f) {
+        ASSERT_EQ(Net(f)->List()->GetItemCount(), 4) << f;
+        EXPECT_EQ(U8(Net(f)->List()->GetItemText(3, 4)), "10.1.2.9") << f;
+    }
+    EXPECT_EQ(Selections([this](int f) { return Net(f); }), (std::vector<long>{2, 2, 2, 2}));
+
+    Net(FUNC_BASE)->OnNetListGetSettings();  // what the view's menu command does on the LAN tab
+    Pump();
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_FALSE(dev->Commands().empty());
+    EXPECT_TRUE(other->Commands().empty());
+    EXPECT_EQ(U8(g_strLanStatus), " 127.0.0.1 (" + U8(FormatSerialColumn(dev->Serial())) + ")");
+}
+
 // Whichever LAN page is on view when the menu reads, all four status lines
 // name the device read, and all four are emptied when a read starts.
 TEST_F(GuiLanList, EveryLanPageNamesTheDeviceOfAMenuRead) {
@@ -448,8 +508,9 @@ TEST_F(GuiLanList, EveryLanPageNamesTheDeviceOfAMenuRead) {
     }
 }
 
-// The address list takes the height the window gains once the sheet below
-// has the height it asks for; at the least the list shows four rows.
+// The address list shows four rows at the frame's least height and takes
+// every pixel the window gains beyond it; the sheet below keeps its height
+// and reaches the page's bottom.
 TEST_F(GuiLanList, TheListGrowsWithTheWindowAndShowsFourRowsAtLeast) {
     std::vector<AddressListEntry> rows;
     for (int i = 1; i <= 30; ++i) rows.push_back(Entry(u"10.1.2." + qubo::cp932::FromUtf8(std::to_string(i)), 62500));
@@ -458,30 +519,31 @@ TEST_F(GuiLanList, TheListGrowsWithTheWindowAndShowsFourRowsAtLeast) {
     ASSERT_TRUE(PumpUntil([this] { return SearchesOver(); }, 15s));
     CFuncSheet* fs = tree->Tab(kTransportLan)->FuncSheet();
     struct Heights {
-        int page, list, sheet, rows;
+        int page, list, sheet, sheetBottom, rows;
     };
     auto measure = [&](int frameHeight, int f) {
         frame->SetSize(wxSize(1000, frameHeight));
         fs->SetSelection(static_cast<size_t>(f));
         Pump(200ms);
         CBaseNetBase* net = Net(f);
-        return Heights{net->GetClientSize().y, net->List()->GetSize().y, net->Sheet()->GetSize().y,
+        const wxRect sheet = net->Sheet()->GetRect();
+        return Heights{net->GetClientSize().y, net->List()->GetSize().y, sheet.height, sheet.GetBottom() + 1,
                        net->List()->GetCountPerPage()};
     };
+    const int frameHeights[] = {kLeastFrameHeight, 800, 850, 1000};
     for (int f = 0; f < FUNC_COUNT; ++f) {
-        // The frame at its least height: the sheet yields, the list keeps four rows.
-        const Heights low = measure(750, f);
-        EXPECT_GE(low.rows, 4) << f;
-        const Heights tall = measure(960, f);
-        const Heights taller = measure(1020, f);
-        const int sheetAsks = Net(f)->Sheet()->GetBestSize().y;
-        EXPECT_EQ(tall.sheet, sheetAsks) << f;
-        EXPECT_EQ(taller.sheet, sheetAsks) << f;
-        // Everything beyond the sheet's own height went to the list.
-        EXPECT_EQ(tall.list - low.list, (tall.page - low.page) - (tall.sheet - low.sheet)) << f;
-        EXPECT_EQ(taller.list - tall.list, taller.page - tall.page) << f;
-        EXPECT_GT(taller.list, low.list + 80) << f;
-        EXPECT_GE(taller.rows, low.rows + 3) << f;
+        std::vector<Heights> seen;
+        for (int h : frameHeights) seen.push_back(measure(h, f));
+        EXPECT_GE(seen[0].rows, 4) << f;
+        EXPECT_GE(seen.back().rows, seen[0].rows + 6) << f;
+        for (size_t i = 0; i < seen.size(); ++i) {
+            EXPECT_EQ(seen[i].sheetBottom, seen[i].page) << f << " at " << frameHeights[i];
+            if (i == 0) continue;
+            // One for one: the list gains what the page gains, the sheet stays.
+            EXPECT_GT(seen[i].page, seen[i - 1].page) << f << " at " << frameHeights[i];
+            EXPECT_EQ(seen[i].list - seen[i - 1].list, seen[i].page - seen[i - 1].page) << f << " at " << frameHeights[i];
+            EXPECT_EQ(seen[i].sheet, seen[0].sheet) << f << " at " << frameHeights[i];
+        }
     }
 }
 

@@ -115,18 +115,37 @@ TEST_F(LanList, MarkerGoesToEverySameSerialAndAddress) {
     EXPECT_EQ(FirstWnd().rows[2].image, 1);
 }
 
-TEST_F(LanList, RefillSelectsTheFirstRowWithTheSameSerialText) {
-    WriteList({{u"10.0.0.1", 1, 0x55}, {u"10.0.0.2", 2}, {u"10.0.0.3", 3}, {u"10.0.0.4", 4, 0x66}});
-    Load();
-    FirstWnd().selected = 2;  // a row without serial
-    First().FillList();
-    EXPECT_EQ(FirstWnd().selected, 1);
-    FirstWnd().selected = 3;
-    First().FillList();
-    EXPECT_EQ(FirstWnd().selected, 3);
-    FirstWnd().selected = -1;
-    First().FillList();
-    EXPECT_EQ(FirstWnd().selected, -1);
+// A refill keeps the selected entry: a row with a serial number selects the
+// first row showing it, a row never read its own address and port; only when
+// that entry is gone does it take the first row showing "--------".
+TEST_F(LanList, RefillKeepsTheSelectedEntry) {
+    const Row a{u"10.0.0.1", 1, 0x55}, b{u"10.0.0.2", 2}, c{u"10.0.0.3", 3}, d{u"10.0.0.4", 4, 0x66},
+        e{u"10.0.0.5", 5, 0x66}, n{u"10.0.0.9", 9}, otherPort{u"10.0.0.3", 33};
+    const std::vector<Row> shown = {a, b, c, d, e};
+    struct Case {
+        int selected;
+        std::vector<Row> after;  // the file the lists read again
+        int expected;
+    } cases[] = {
+        {2, shown, 2},                     // never read, nothing changed
+        {2, {n, a, b, c, d, e}, 3},        // a row never read added above
+        {2, {a, otherPort, b, c, d}, 3},   // the same address with another port is another entry
+        {2, {a, b, d, e}, 1},              // gone: the first row never read
+        {2, {a, d, e}, -1},                // gone, and no row never read left
+        {3, shown, 3},                     // with a serial number
+        {4, shown, 3},                     // the first row with the same serial number
+        {3, {n, a, b, c, d, e}, 4},
+        {-1, shown, -1},
+    };
+    for (const Case& t : cases) {
+        WriteList(shown);
+        Load();
+        for (RecordingWindow& w : windows) w.selected = t.selected;
+        WriteList(t.after);
+        ReloadLanLists({lists[0].get(), lists[1].get(), lists[2].get(), lists[3].get()});
+        for (size_t i = 0; i < windows.size(); ++i)
+            EXPECT_EQ(windows[i].selected, t.expected) << "row " << t.selected << " of " << t.after.size() << ", list " << i;
+    }
 }
 
 TEST_F(LanList, LookupsMatchAddressExactlyAndPort) {
