@@ -274,18 +274,6 @@ int CMailFtpPage::ModifiedMaskOf(std::initializer_list<std::pair<int, const char
     return result | GetMailFtpModifiedMask();
 }
 
-void CMailFtpPage::Remark(int id) {
-    CPageItem* item = Item(id);
-    if (!item) return;
-    item->m_nChangeMark = MarkAgainstBaseline(id);
-    if (const PageValue* cur = Current(id)) item->m_value = *cur;
-}
-
-void CMailFtpPage::ShowValuesAgain(std::initializer_list<int> texts) {
-    for (int id : texts) Remark(id);
-    UpdateGrid();
-}
-
 void LinkMailFtpPages(CSettingsPageSet& set) {
     auto* current = dynamic_cast<CMailFtpPage*>(&set.Page(PAGE_CURRENT));
     auto* alarm = dynamic_cast<CMailFtpPage*>(&set.Page(PAGE_ALARM));

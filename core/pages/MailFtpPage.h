@@ -75,12 +75,6 @@ protected:
     // The trace of the page's last marked item and the group's mask.
     int ModifiedMaskOf(std::initializer_list<std::pair<int, const char16_t*>> items, int bit,
                        std::u16string pending = {}) const;
-    // The item's mark against its value's baseline again; an invalid entry is
-    // dropped and the item shows the last valid value.
-    void Remark(int id);
-    // UpdateGrid after a change that shows or hides items: the text items it
-    // shows again drop input left invalid first, so none holds the page.
-    void ShowValuesAgain(std::initializer_list<int> texts);
     std::u16string SetErrorFocus(int id, uint32_t stringId);
     // A page value as number or text (0 and "" when it has none).
     int32_t Int(int id) const;

@@ -178,7 +178,7 @@ void CSetCurTime::OnValueStored(int id) {
             SetCurrent(kDiff, MakeDiffText(m_zones.Selected()));
             SetCurrent(ITEM_DST, MakeDstText(name, sw));
         }
-        UpdateGrid();
+        ShowValuesAgain({ITEM_SNTP});
         break;
     }
     case ITEM_DST: {
@@ -187,12 +187,13 @@ void CSetCurTime::OnValueStored(int id) {
         const std::u16string dst = MakeDstText(ZoneName(), sw);
         SetCurrent(ITEM_DST, dst);
         if (CPageItem* item = Item(ITEM_DST)) item->m_nChangeMark = dst == TextOf(Baseline(ITEM_DST)) ? 0 : 1;
-        UpdateGrid();
+        ShowValuesAgain({ITEM_SNTP});
         break;
     }
     case ITEM_FORM:
     case ITEM_SYNC:
-        UpdateGrid();
+        // The server shown again (or hidden) drops an entry left invalid.
+        ShowValuesAgain({ITEM_SNTP});
         break;
     default:
         break;

@@ -369,7 +369,9 @@ void CSetNetwork::OnValueStored(int id) {
             if (wep) wep->m_nChangeMark = 0;
             if (psk) psk->m_nChangeMark = IsWpaMode(mode) ? KeyMarkAgainstBaseline(kPsk) : 0;
         }
-        UpdateGrid();
+        // Entries left invalid give way to the values shown again; the keys
+        // keep the marks just set, as a missing key must hold the page.
+        ShowValuesAgain({kIp, kMask, kGw, kDns1, kDns2, kTcpPort, kHttpPort, kSsid});
         break;
     }
     case kWepKey:

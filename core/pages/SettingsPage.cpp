@@ -126,6 +126,18 @@ int CSettingsPageModel::MarkAgainstBaseline(int id) const {
     return it == m_settings.end() || it->second.current == it->second.baseline ? 0 : 1;
 }
 
+void CSettingsPageModel::Remark(int id) {
+    CPageItem* item = Item(id);
+    if (!item) return;
+    item->m_nChangeMark = MarkAgainstBaseline(id);
+    if (const PageValue* cur = Current(id)) item->m_value = *cur;
+}
+
+void CSettingsPageModel::ShowValuesAgain(std::initializer_list<int> texts) {
+    for (int id : texts) Remark(id);
+    UpdateGrid();
+}
+
 void CSettingsPageModel::ClearModified() {
     for (CPageItem& item : m_items) {
         // An entry still invalid after the send was not sent: the item shows what was.

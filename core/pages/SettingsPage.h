@@ -7,6 +7,7 @@
 // one wx view maps any page onto a property grid.
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
@@ -231,6 +232,13 @@ protected:
     virtual bool ShowsOwnEntry(int /*id*/) const { return false; }
     // 0 when the setting's current value is its baseline, else 1.
     int MarkAgainstBaseline(int id) const;
+    // The item's mark against its value's baseline again; an invalid entry is
+    // dropped and the item shows the last valid value.
+    void Remark(int id);
+    // UpdateGrid after a change that shows items again: the text items named
+    // drop input left invalid first, so none shows an old value yet holds the
+    // page. Items whose invalid mark the page keeps on purpose are not named.
+    void ShowValuesAgain(std::initializer_list<int> texts);
 
     void SetCurrent(int id, PageValue value);
     CPageItem& AddItem(int id, PageItemKind kind, uint32_t captionId, uint32_t descriptionId);

@@ -15,6 +15,7 @@
 #include <wx/image.h>
 #include <wx/sizer.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -194,6 +195,42 @@ TEST_F(GuiClock, ZoneChosenInTheGridGivesItsOffsetAndHidesTheSwitchOfAZoneWithou
     frame->SetSize(760, 620);
     Pump(400ms);
     EXPECT_TRUE(qubotest::SaveScreenPng(frame->GetScreenRect(), "gui_clock_page.png"));
+}
+
+// An SNTP entry refused as too long, then a new date format: the item shows
+// the device's server again, unmarked, and the page's send goes to the device
+// instead of stopping at an entry no longer shown.
+TEST_F(GuiClock, DateFormatChangeDropsAnInvalidSntpEntryAndTheSendGoesOn) {
+    auto* wnd = Show(new CSetCurTimeWnd(frame, clock));
+    ReadDevice();
+    Pump();
+    wnd->Grid()->ChangePropertyValue(wnd->PropertyOf(CSetCurTime::ITEM_SYNC), 1L);
+    Pump();
+    wxPGProperty* sntp = wnd->PropertyOf(CSetCurTime::ITEM_SNTP);
+    ASSERT_TRUE(sntp && sntp->IsVisible());
+    const std::string server = U8(sntp->GetValueAsString());
+    ASSERT_FALSE(server.empty());
+    wnd->Grid()->ChangePropertyValue(sntp, wxString(std::string(65, 'n')));
+    Pump();
+    ASSERT_EQ(site.posted, std::vector<uint32_t>{IDS_SNTP_TOO_LONG});
+    ASSERT_EQ(CBasePGCtrl::AsItem(sntp)->m_nChangeMark, -1);
+
+    wnd->Grid()->ChangePropertyValue(wnd->PropertyOf(CSetCurTime::ITEM_FORM), 3L);
+    Pump();
+    sntp = wnd->PropertyOf(CSetCurTime::ITEM_SNTP);
+    EXPECT_EQ(U8(sntp->GetValueAsString()), server);
+    EXPECT_EQ(CBasePGCtrl::AsItem(sntp)->m_nChangeMark, 0);
+
+    Click(wnd->SendSettingsButton(), wxEVT_BUTTON);
+    EXPECT_TRUE(site.boxes.empty()) << (site.boxes.empty() ? "" : clocktest::U8(site.boxes[0]));
+    const auto cmds = dev->Commands();
+    ASSERT_FALSE(cmds.empty());
+    EXPECT_EQ(cmds.front(), "WDTIM");
+    EXPECT_NE(dev->Lines().at(0).find(" FORM=*M-*d-*Y"), std::string::npos) << dev->Lines().at(0);  // "Mar-01-2012"
+    EXPECT_EQ(std::count(cmds.begin(), cmds.end(), "WNSRV"), 0);  // the server as the device holds it
+    // The follow-up reads the clock three times, then says it is done.
+    EXPECT_TRUE(qubotest::PumpUntil([&] { return !site.infos.empty(); }, 8s));
+    EXPECT_EQ(*dev->Dev().Get("NSRV.SNTP1"), server);
 }
 
 TEST_F(GuiClock, OverviewShowsElevenGroupsWithTheRowsThatApply) {

@@ -155,6 +155,45 @@ TEST_F(NetworkPageTest, DhcpHidesTheAddressesAndClearsTheirInvalidMarks) {
     EXPECT_TRUE(Visible(N::kIp));
 }
 
+// A new security mode shows the grid's values again: an address, port or
+// SSID entry left invalid gives way to the last valid value with its mark,
+// while the new mode's missing key keeps holding the page until it is typed.
+TEST_F(NetworkPageTest, SecurityModeChangeDropsInvalidEntriesButKeepsTheMissingKeyMarked) {
+    struct Case {
+        int id;
+        PageValue invalid;
+        std::u16string shown;  // the last valid value
+    } cases[] = {
+        {N::kIp, std::u16string(u"10.0.1.256"), u"10.0.1.55"},
+        {N::kDns1, std::u16string(u"10.0"), u"10.0.1.1"},
+        {N::kTcpPort, int32_t{65536}, u"8023"},
+        {N::kHttpPort, int32_t{70000}, u"80"},
+        {N::kSsid, std::u16string(33, u's'), u"lab-ap"},
+    };
+    const DeviceParams device = Dev();
+    for (const Case& c : cases) {
+        Dev() = device;
+        N& p = Read();
+        SCOPED_TRACE(U8(ItemOf(c.id).m_strCaption));
+        ASSERT_EQ(p.OnPropertyChanged(c.id, c.invalid), -1);
+        EXPECT_EQ(Edit(N::kSecurity, Mode("WEP64(文字列)")), 1);
+        EXPECT_EQ(Shown(c.id), c.shown);
+        EXPECT_EQ(Mark(c.id), 0);
+        EXPECT_EQ(Mark(N::kWepKey), -1);
+        site.boxes.clear();
+        EXPECT_FALSE(p.OnKillActive());
+        EXPECT_EQ(site.boxes.size(), 1u);
+        EXPECT_EQ(Edit(N::kWepKey, u"abcde"), 1);
+        site.boxes.clear();
+        EXPECT_TRUE(p.OnKillActive());
+        EXPECT_TRUE(site.boxes.empty());
+        EXPECT_EQ(Dev().NETP.IP, u"10.0.1.55");
+        EXPECT_EQ(Dev().NSRV.SOCPT, 8023);
+        EXPECT_EQ(Dev().WLAN.SSID, u"lab-ap");
+        EXPECT_EQ(Dev().WLAN.SEC, 1);
+    }
+}
+
 TEST_F(NetworkPageTest, WiredModelShowsOnlyTheWiredItemsAndStoresWirelessUnchanged) {
     Dev().m_cModel = kModelA1;
     Dev().WLAN.SEC = 3;

@@ -187,6 +187,43 @@ TEST_F(CurTimeTest, SntpServerUpTo64AnsiBytesIsTakenLongerIsRefusedAndBlocksLeav
     EXPECT_EQ(doc.m_usbEdit.DTIM.ZONE, kPacific);  // nothing stored
 }
 
+// A change that shows the grid's values again drops an SNTP entry left
+// invalid: the item shows the last valid server with its mark, and neither
+// leaving nor the page's send is held by an entry no longer shown.
+TEST_F(CurTimeTest, ChangesThatShowTheItemsAgainDropAnInvalidSntpEntry) {
+    struct Case {
+        const char* name;
+        std::u16string validFirst;  // a valid edit before the invalid one; empty: none
+        int trigger;
+        PageValue value;
+        int mark;  // of the SNTP item afterwards
+    } cases[] = {
+        {"zone", u"", CSetCurTime::ITEM_ZONE, int32_t{0}, 0},  // Tokyo, by its table position
+        {"daylight saving", u"", CSetCurTime::ITEM_DST, int32_t{0}, 0},
+        {"date format", u"", CSetCurTime::ITEM_FORM, int32_t{3}, 0},
+        {"correction off", u"", CSetCurTime::ITEM_SYNC, int32_t{0}, 0},
+        {"date format after a valid server", u"pool.example", CSetCurTime::ITEM_FORM, int32_t{5}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSetCurTime& p = Load();
+        site.boxes.clear();
+        if (!c.validFirst.empty()) {
+            ASSERT_EQ(p.OnPropertyChanged(CSetCurTime::ITEM_SNTP, c.validFirst), 1);
+        }
+        const std::u16string valid = p.SntpServer();
+        ASSERT_EQ(p.OnPropertyChanged(CSetCurTime::ITEM_SNTP, std::u16string(65, u'x')), -1);
+        const PageValue value = c.trigger == CSetCurTime::ITEM_ZONE ? PageValue(int32_t{Position(kTokyo)}) : c.value;
+        p.OnPropertyChanged(c.trigger, value);
+        EXPECT_EQ(Item(CSetCurTime::ITEM_SNTP).m_value, PageValue(valid));
+        EXPECT_EQ(Item(CSetCurTime::ITEM_SNTP).m_nChangeMark, c.mark);
+        EXPECT_TRUE(p.OnKillActive());
+        EXPECT_TRUE(site.boxes.empty());
+        EXPECT_EQ(doc.m_usbEdit.NSRV.SNTP1, valid);
+        doc.m_usbEdit = doc.m_usbRecv;
+    }
+}
+
 TEST_F(CurTimeTest, LeavingStoresTheClockGroupAndTheSntpServerButNeverTheClock) {
     CSetCurTime& p = Load();
     doc.m_usbEdit.DTIM.DTIME = u"20240101000000";
