@@ -185,6 +185,9 @@ int CQuboViewComm::CheckUsbConnection(int lock, const UsbCheckWait& wait) {
     std::optional<ExchangeScope> busy;
     if (lock == 1)
         busy.emplace(this, ExchangeOptions().Busy(ExchangeOptions::Pages::UsbSide).WithStatus(Str(IDS_USB_BUSY)));
+    // A device change from here on, even while the check counts or its box is
+    // open, ends a wait on several devices.
+    const int changes = m_nDeviceChanges;
     CommJob job;
     int r = RunCommJob(job, g_nUsbCommResult, Sb_UsbComm_Thread_CheckDevice);
     if (r == COMM_MANY_DEVICES) {
@@ -192,7 +195,6 @@ int CQuboViewComm::CheckUsbConnection(int lock, const UsbCheckWait& wait) {
         if (wait.tell) m_host.ShowMessage(Str(IDS_MANY_DEVICES), MessageIcon::Warning);
         // Ends when a device arrives or is removed, or when the shut-down gives
         // up; not on the shared result, which another USB exchange may write meanwhile.
-        const int changes = m_nDeviceChanges;
         PumpUntil([this, changes, &wait] { return m_nDeviceChanges != changes || (wait.stop && wait.stop()); });
         // Stopped by its caller: no wait is left standing for the others to see.
         int many = COMM_MANY_DEVICES;

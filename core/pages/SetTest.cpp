@@ -277,8 +277,12 @@ void CSetTest::OnBnClickedRunTest() {
         }
         EnableTestControls(false);
         const int ready = WaitDeviceReady();
-        EnableTestControls(true);
-        if (ready == 1 && m_nAbort == 0) StartSendTest();
+        // One test from the check to its last poll: between the two the page
+        // stays busy, or the pages shown meanwhile would come back too early.
+        if (ready == 1 && m_nAbort == 0)
+            StartSendTest();
+        else
+            EnableTestControls(true);
         if (m_nAbort == 1) {
             m_strResult = LoadResString(IDS_TEST_STOPPED);
             Changed();

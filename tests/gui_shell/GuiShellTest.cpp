@@ -362,6 +362,39 @@ TEST_F(GuiShellTest, TwoDevicesWarnAndWaitUntilOneIsRemoved) {
     EXPECT_EQ(CountMessages(3000), 1);
 }
 
+// The user reads the warning, unplugs one device and only then presses OK:
+// the change came while the box was open, and it ends the wait all the same.
+TEST_F(GuiShellTest, ADeviceUnpluggedWhileTheSeveralDevicesBoxIsOpenEndsTheWait) {
+    Simulator sim({"--usb", "A1:50700031", "--usb", "B2:50760032"}, ports);
+    ASSERT_TRUE(sim.Ready());
+    std::string detached;
+    SetMessageBoxHook([&](const wxString& text, const wxString&, long style) {
+        messages.emplace_back(text, style);
+        if (text == Res(3000) && detached.empty()) {
+            detached = sim.Command("detach 50760032");
+            Pump(1500ms);  // the box's own loop serves the device change
+        }
+        return (style & wxYES_NO) ? wxYES : wxOK;
+    });
+    // The wait runs inside the program's own loop: a program still waiting
+    // 8 s after the unplug is let go from there by unplugging the other one.
+    auto unplugged = std::chrono::steady_clock::now();
+    bool stuck = false;
+    Ticker watch([&] {
+        if (detached.empty()) {
+            unplugged = std::chrono::steady_clock::now();
+        } else if (!stuck && !fs::exists(ExportFile()) && std::chrono::steady_clock::now() - unplugged > 8s) {
+            stuck = true;
+            sim.Command("detach 50700031");
+        }
+    });
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(PumpUntil([&] { return stuck || (fs::exists(ExportFile()) && ExportHasSerial("50700031")); }, 20s));
+    EXPECT_FALSE(stuck);
+    EXPECT_EQ(detached.rfind("ok", 0), 0u) << detached;
+    EXPECT_EQ(CountMessages(3000), 1);
+}
+
 TEST_F(GuiShellTest, SecondStartRaisesTheFirstWindowAndEndsWithZero) {
     ASSERT_TRUE(Start());
     EXPECT_EQ(g_pMainFrame->GetRaiseRequests(), 0);
@@ -1662,6 +1695,56 @@ TEST_F(GuiShellTest, PageButtonsComeBackAfterEachExchangeDuringWhichAPageWasShow
         EXPECT_EQ(ActionButtons(tree), free);
         if (CLogDsp* logWnd = g_pView->GetLogWindow()) logWnd->Hide();
     }
+}
+
+// A send test checks that the device is ready, then starts and polls: one test
+// from the check to its last poll. A page shown during the slow check turns
+// both sides off, and they stay off while the test goes on polling.
+TEST_F(GuiShellTest, PageButtonsStayOffFromASendTestsCheckToItsLastPoll) {
+    const fs::path log = root / "requests.log";
+    Simulator sim({"--usb", "B1:50720081", "--log", log.string(), "--settings",
+                   WriteSettings("50720081 CURP.TO1=to@example.com\n50720081 NSRV.SMTPSV=smtp.example.com\n"
+                                 "50720081 NSRV.FROM=from@example.com\n")
+                       .string()},
+                  ports);
+    ASSERT_TRUE(sim.Ready());
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(PumpUntil([&] { return fs::exists(ExportFile()) && ExportHasSerial("50720081"); }, 20s));
+    ASSERT_TRUE(PumpUntil([] { return g_bCommIdle.load() == 1; }, 5s));
+    CSheetSettings* tree = g_pView->GetTree();
+    ASSERT_NO_FATAL_FAILURE(ShowEveryFunctionPage(tree));
+    const std::vector<bool> free = ActionButtons(tree);
+    ASSERT_EQ(free, std::vector<bool>(8, true));
+
+    tree->Tab(kTransportUsb)->FuncSheet()->SetSelection(static_cast<size_t>(FUNC_TEST));
+    Pump(200ms);
+    CSettingsPageWnd* test = PageWndOf(tree, kTransportUsb, FUNC_TEST, PAGE_TEST);
+    ASSERT_EQ(sim.Command("fault 50720081 EBSTS delay 1500 1").rfind("ok", 0), 0u);
+    const size_t logBefore = ReadFileText(log).size();
+    int step = 0;
+    std::vector<bool> whilePolling;
+    Ticker user([&] {
+        if (step == 0 && g_bCommIdle.load() == 0) {
+            tree->SetSelection(1);
+            step = 1;
+        } else if (step == 1) {
+            CSettingsSheet* lan = tree->Tab(kTransportLan)->FuncSheet()->Page(FUNC_BASE)->Sheet();
+            lan->SetSelection(lan->GetSelection() == 1 ? 2 : 1);
+            step = 2;
+        } else if (step == 2 && ReadFileText(log).substr(logBefore).find("50720081 usb ETLAN") != std::string::npos) {
+            whilePolling = ActionButtons(tree);
+            step = 3;
+        }
+    });
+    Click(test, 1096, wxEVT_RADIOBUTTON);
+    Click(test, IDC_RUN_TEST);
+    ASSERT_TRUE(PumpUntil([&] { return step == 3; }, 15s));
+    // Polling: the page is busy, and nothing of either side may start a send.
+    EXPECT_EQ(g_bCommIdle.load(), 0);
+    EXPECT_EQ(whilePolling, std::vector<bool>(8, false));
+    ASSERT_TRUE(PumpUntil([] { return g_bCommIdle.load() == 1; }, 20s));
+    Pump(300ms);
+    EXPECT_EQ(ActionButtons(tree), free);
 }
 
 // After a cancelled reboot wait the poll finds the device again; the pages
