@@ -366,7 +366,8 @@ void CSetCurTime::CommitDeviceBaseline() {
     LoadValues(device, device);
     CommitBaseline();
     LoadValues(edited, edited);
-    ClearModified();
+    // A send of the other pages leaves this page's edits, an invalid one too, to its own send.
+    ClearModified(true);
 }
 
 void CSetCurTime::OnFollowUpTick() {

@@ -138,8 +138,9 @@ void CSettingsPageModel::ShowValuesAgain(std::initializer_list<int> texts) {
     UpdateGrid();
 }
 
-void CSettingsPageModel::ClearModified() {
+void CSettingsPageModel::ClearModified(bool keepInvalid) {
     for (CPageItem& item : m_items) {
+        if (item.m_nChangeMark == -1 && keepInvalid) continue;
         // An entry still invalid after the send was not sent: the item shows what was.
         if (item.m_nChangeMark == -1 && !ShowsOwnEntry(item.m_nId))
             if (const PageValue* v = Current(item.m_nId)) item.m_value = *v;

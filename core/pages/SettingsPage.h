@@ -166,8 +166,9 @@ public:
     // Every mark against the baseline again, invalid ones included: 0 where
     // the value is the baseline, 1 where it is not. After a complete send
     // (baselines committed first) every mark is 0; after a failed one the
-    // unsent changes stay marked.
-    void ClearModified();
+    // unsent changes stay marked. With keepInvalid an invalid entry, which
+    // the send did not carry, stays as typed and marked -1.
+    void ClearModified(bool keepInvalid = false);
     bool IsUnchanged() const;
     // The page's bit when an item is marked (the e-mail/FTP pages add their group bits).
     virtual int GetModifiedMask() const;

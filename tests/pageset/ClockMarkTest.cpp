@@ -74,6 +74,32 @@ TEST_P(ClockMarkTest, BasicSendKeepsUnsentClockEditsMarked) {
     EXPECT_EQ(view.HasUnsentSettings(Transport(lanSide())), 0);
 }
 
+// An invalid entry on the clock page is neither sent nor lost by a send from
+// the basic sheet: it stays as typed, marked invalid, and the quit check warns.
+TEST_P(ClockMarkTest, BasicSendKeepsAnInvalidClockEntryAsTyped) {
+    CSettingsPageSet& pages = Set(lanSide());
+    Show(pages, PAGE_DEVICE);
+    Show(pages, PAGE_CLOCK);
+    auto dev = Plug(Model::A2, lanSide(), {{"UINF.NAME", "Cellar"}});
+    dev->Dev().SetStatusOverride("STATE", {"1"});  // no restart after the send
+    ASSERT_TRUE(Read(*dev, lanSide()));
+    Clock().OnPropertyChanged(CSetCurTime::ITEM_SYNC, int32_t{1});
+    const std::u16string tooLong(65, u'x');
+    ASSERT_EQ(Clock().OnPropertyChanged(CSetCurTime::ITEM_SNTP, tooLong), -1);
+    pages.Page(PAGE_DEVICE).OnPropertyChanged(CSetGeneral::kName, std::u16string(u"Attic"));
+    site.SetTransport(Transport(lanSide()));
+    site.PageCode(Transport(lanSide())) = PAGE_DEVICE;
+    view.OnSendSettings();
+
+    EXPECT_EQ(dev->Dev().Get("UINF.NAME").value_or("?"), "Attic");
+    const CPageItem* sntp = Clock().FindItem(CSetCurTime::ITEM_SNTP);
+    ASSERT_NE(sntp, nullptr);
+    EXPECT_EQ(sntp->m_value, PageValue{tooLong});
+    EXPECT_EQ(Mark(CSetCurTime::ITEM_SNTP), -1);
+    EXPECT_NE(view.HasUnsentSettings(Transport(lanSide())) & UNSENT_CLOCK, 0);
+    EXPECT_TRUE(QuitWarns());
+}
+
 INSTANTIATE_TEST_SUITE_P(Transports, ClockMarkTest, ::testing::Values(false, true),
                          [](const auto& info) { return std::string(info.param ? "Lan" : "Usb"); });
 
