@@ -37,6 +37,11 @@ using launcher_test::WriteRecorder;
 // Colours print as text in failure messages.
 void PrintTo(const wxColour& c, std::ostream* os) { *os << c.GetAsString(wxC2S_HTML_SYNTAX).utf8_string(); }
 
+// The program chooser makes GIO read its content-type table, which it keeps for
+// the life of the process; the system libraries have no frame pointers, so only
+// a full unwind puts the function that the suppressions name into the stack.
+extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
+
 namespace {
 
 using qubotest::Pump;

@@ -131,6 +131,9 @@ int main(int argc, char** argv) {
         g_startNetNs = start;
     }
     if (options.timeZone) ::setenv("TZ", options.timeZone, 1);
+    // No accessibility bridge: nothing here reads it, and it keeps its bus
+    // connection to the end, which LeakSanitizer would report.
+    ::setenv("NO_AT_BRIDGE", "1", 1);
     wxSetAssertHandler(FailOnWxAssertion);
     g_log_set_writer_func(FailOnCritical, nullptr, nullptr);
     if (!StartWx(options.makeApp ? options.makeApp() : new PlainTestApp, argv[0])) return 2;
