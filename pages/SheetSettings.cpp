@@ -134,7 +134,7 @@ CSettingsPageWnd* CSettingsSheet::PageWnd(size_t i) {
         frame->GetSizer()->Add(wnd, 1, wxEXPAND);
         SetFontDeep(wnd);
         m_wnds[i] = wnd;
-        if (!m_bActionsEnabled && m_models[i]->m_nShown) wnd->EnableActions(false);
+        if (!m_bActionsEnabled) wnd->EnableActions(false);
         frame->Layout();
     }
     return m_wnds[i];
@@ -151,7 +151,7 @@ void CSettingsSheet::SetUpPages(CSettingsPageSet& pages, const std::vector<int>&
 void CSettingsSheet::EnableActions(bool enable) {
     m_bActionsEnabled = enable;
     for (size_t i = 0; i < m_wnds.size(); ++i)
-        if (m_wnds[i] && m_models[i]->m_nShown) m_wnds[i]->EnableActions(enable);
+        if (m_wnds[i]) m_wnds[i]->EnableActions(enable);
 }
 
 void CSettingsSheet::OnChanging(wxBookCtrlEvent& event) {
@@ -567,12 +567,12 @@ void CSheetSettings::ShowTab(int transport) {
 }
 
 void CSheetSettings::EnablePages(bool enable, bool bothSides) {
-    for (int t : {kTransportUsb, kTransportLan}) {
-        if (t == kTransportLan && !bothSides) break;
-        CFuncSheet* fs = Tab(t)->FuncSheet();
-        if (!fs) continue;
-        for (int func = 0; func < FUNC_COUNT; ++func) fs->Page(func)->EnableActions(enable);
-    }
+    // Kept per side: a side made later, even while its own pages are being
+    // made, starts from it.
+    m_bActionsOff[0] = !enable;
+    if (bothSides) m_bActionsOff[1] = !enable;
+    ApplySheetStates(kTransportUsb);
+    if (bothSides) ApplySheetStates(kTransportLan);
 }
 
 void CSheetSettings::EnableBasicSheet(int transport, bool enable) {
@@ -608,6 +608,7 @@ void CSheetSettings::ApplySheetStates(int transport) {
             ownExchange = ownExchange || (sheet->MadePageWnd(i) && sheet->MadePageWnd(i)->RunsOwnExchange());
         const bool locked = m_bLocked[t] && !ownExchange;
         fs->Page(func)->EnableSheet(!locked && !(func == FUNC_BASE && m_bBasicOff[t]));
+        fs->Page(func)->EnableActions(!m_bActionsOff[t]);
     }
 }
 

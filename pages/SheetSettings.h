@@ -45,7 +45,7 @@ public:
     // The page's window if it was made, else nullptr.
     CSettingsPageWnd* MadePageWnd(size_t i) const { return m_wnds.at(i); }
     size_t PageCount() const { return m_wnds.size(); }
-    // The send buttons of the shown pages, also of those made later.
+    // The send buttons of the pages made, also of those made later.
     void EnableActions(bool enable);
 
 private:
@@ -246,7 +246,8 @@ public:
 
 private:
     void OnChanged(wxBookCtrlEvent& event);
-    // Makes a transport's tab and gives its sheets their enabled state.
+    // Makes a transport's tab and gives its sheets their enabled state and
+    // their pages' action buttons theirs.
     void CreateTab(int transport);
     void ApplySheetStates(int transport);
 
@@ -260,4 +261,5 @@ private:
     int m_nShownTab = kTransportUsb;
     std::array<bool, 2> m_bLocked{};
     std::array<bool, 2> m_bBasicOff{};
+    std::array<bool, 2> m_bActionsOff{};
 };

@@ -31,6 +31,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -1745,6 +1746,86 @@ TEST_F(GuiShellTest, PageButtonsStayOffFromASendTestsCheckToItsLastPoll) {
     ASSERT_TRUE(PumpUntil([] { return g_bCommIdle.load() == 1; }, 20s));
     Pump(300ms);
     EXPECT_EQ(ActionButtons(tree), free);
+}
+
+namespace {
+
+// Every action button of the page windows made so far on both sides, by its
+// page and id: the basic pages' send, the clock's two sends, the recording
+// page's start and stop and the send-test page's run.
+std::map<std::string, bool> MadeActionButtons(CSheetSettings* tree) {
+    std::map<std::string, bool> out;
+    for (int t : {kTransportUsb, kTransportLan}) {
+        CFuncSheet* fs = tree->Tab(t)->FuncSheet();
+        for (int func = 0; fs && func < FUNC_COUNT; ++func) {
+            CSettingsSheet* sheet = fs->Page(func)->Sheet();
+            for (size_t i = 0; sheet && i < sheet->PageCount(); ++i) {
+                CSettingsPageWnd* wnd = sheet->MadePageWnd(i);
+                if (!wnd) continue;
+                for (int id :
+                     {IDC_SEND_SETTINGS, IDC_SEND_TIME, IDC_SEND_TIME_SETTINGS, IDC_START_REC, IDC_STOP_REC, IDC_RUN_TEST})
+                    if (wxWindow* b = wnd->FindWindow(id))
+                        out[std::to_string(t) + "/" + std::to_string(wnd->Model().PageCode()) + "/" + std::to_string(id)] =
+                            b->IsEnabled();
+            }
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+// Pages shown for the first time while an exchange runs, the LAN side made
+// meanwhile among them, show their action buttons off; once it ended, on.
+TEST_F(GuiShellTest, PagesFirstShownDuringAnExchangeStartWithTheirButtonsOff) {
+    const fs::path log = root / "requests.log";
+    Simulator sim({"--usb", "B1:50720091", "--log", log.string()}, ports);
+    ASSERT_TRUE(sim.Ready());
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(PumpUntil([&] { return fs::exists(ExportFile()) && ExportHasSerial("50720091"); }, 20s));
+    ASSERT_TRUE(PumpUntil([] { return g_bCommIdle.load() == 1; }, 5s));
+    CSheetSettings* tree = g_pView->GetTree();
+    ASSERT_EQ(tree->Tab(kTransportLan)->FuncSheet(), nullptr);
+    tree->Tab(kTransportUsb)->FuncSheet()->SetSelection(static_cast<size_t>(FUNC_TEST));
+    Pump(200ms);
+    CSettingsPageWnd* test = PageWndOf(tree, kTransportUsb, FUNC_TEST, PAGE_TEST);
+    ASSERT_NE(test, nullptr);
+    ASSERT_EQ(PageWndOf(tree, kTransportUsb, FUNC_TIME, PAGE_CLOCK), nullptr);
+
+    // The user's steps while the device answers slowly: the LAN tab first,
+    // then every page of both sides not shown yet.
+    std::vector<std::function<void()>> steps{[&] { tree->SetSelection(1); }};
+    for (int t : {kTransportLan, kTransportUsb}) {
+        if (t == kTransportUsb) steps.push_back([&] { tree->SetSelection(0); });
+        for (int func : {FUNC_TIME, FUNC_REC, FUNC_TEST, FUNC_BASE})
+            steps.push_back([&, t, func] { tree->Tab(t)->FuncSheet()->SetSelection(static_cast<size_t>(func)); });
+        steps.push_back([&, t] {
+            CSettingsSheet* basic = tree->Tab(t)->FuncSheet()->Page(FUNC_BASE)->Sheet();
+            for (size_t i = 0; i < basic->PageCount(); ++i) basic->SetSelection(i);
+        });
+    }
+    ASSERT_EQ(sim.Command("fault 50720091 EBSTS delay 3000 1").rfind("ok", 0), 0u);
+    // Looked at after each step: a button seen on once stays marked on.
+    size_t step = 0;
+    std::map<std::string, bool> whileRunning;
+    Ticker user([&] {
+        if (g_bCommIdle.load() != 0 || step > steps.size()) return;
+        for (const auto& [button, enabled] : MadeActionButtons(tree)) whileRunning[button] |= enabled;
+        if (step < steps.size()) steps[step]();
+        ++step;
+    });
+    Click(test, 1099, wxEVT_RADIOBUTTON);
+    Click(test, IDC_RUN_TEST);
+    ASSERT_TRUE(PumpUntil([&] { return step > steps.size(); }, 15s));
+    // Both sides' clock, recording, test and basic pages, each with its buttons.
+    EXPECT_GE(whileRunning.size(), 12u);
+    for (const auto& [button, enabled] : whileRunning) EXPECT_FALSE(enabled) << button;
+    ASSERT_TRUE(PumpUntil([] { return g_bCommIdle.load() == 1; }, 20s));
+    Pump(300ms);
+    EXPECT_NE(ReadFileText(log).find("50720091 usb EBSTS"), std::string::npos);
+    const std::map<std::string, bool> after = MadeActionButtons(tree);
+    EXPECT_EQ(after.size(), whileRunning.size());
+    for (const auto& [button, enabled] : after) EXPECT_TRUE(enabled) << button;
 }
 
 // After a cancelled reboot wait the poll finds the device again; the pages
