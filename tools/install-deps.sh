@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config clang
   libgtest-dev libgmock-dev libbenchmark-dev
   libwxgtk3.2-dev libudev-dev libssl-dev libgtk-3-dev
-  xvfb xauth iproute2 util-linux fonts-noto-cjk unicode-cldr-core tzdata xdg-utils
+  xvfb xauth openbox iproute2 util-linux fonts-noto-cjk unicode-cldr-core tzdata xdg-utils
   ccache dpkg-dev file desktop-file-utils lintian libxtst-dev zlib1g-dev
 )
 missing=()

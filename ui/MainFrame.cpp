@@ -12,6 +12,7 @@
 #include "platform/StringTable.h"
 #include "ui/AppIcon.h"
 #include "ui/DlgDeviceSearch.h"
+#include "ui/WindowShow.h"
 #include "ui/WxText.h"
 #include "core/view/FramePlacement.h"
 #include "core/view/ViewLogic.h"
@@ -78,6 +79,11 @@ bool CMainFrame::Create(const wxString& title) {
     Bind(wxEVT_MENU, &CMainFrame::OnCommand, this);
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateCommand, this);
     return true;
+}
+
+bool CMainFrame::Show(bool show) {
+    if (show) PrepareFirstShow(this);
+    return wxFrame::Show(show);
 }
 
 void CMainFrame::BuildMenu() {

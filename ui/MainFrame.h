@@ -64,6 +64,7 @@ public:
     CMainFrame();
     ~CMainFrame() override;
     bool Create(const wxString& title);
+    bool Show(bool show = true) override;
 
     void SetView(IMainFrameView* view) { m_pView = view; }
 

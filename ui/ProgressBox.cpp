@@ -5,6 +5,7 @@
 
 #include "platform/StringIds.h"
 #include "ui/AppFont.h"
+#include "ui/WindowShow.h"
 #include "ui/WxText.h"
 
 bool CDspMessage::Create(wxWindow* parent, wxWindow* centreOn) {
@@ -27,27 +28,31 @@ bool CDspMessage::Create(wxWindow* parent, wxWindow* centreOn) {
     }
     Bind(wxEVT_CLOSE_WINDOW, &CDspMessage::OnClose, this);
     m_button->Bind(wxEVT_BUTTON, &CDspMessage::OnCloseButton, this);
-    if (centreOn && centreOn->IsShownOnScreen()) {
-        CentreOn(centreOn);
-    } else if (centreOn) {
-        // When its window comes up, or at the first quiet moment after.
-        m_centreOn = centreOn;
-        wxGetTopLevelParent(centreOn)->Bind(wxEVT_SHOW, &CDspMessage::OnCentreOnShown, this);
-        Bind(wxEVT_IDLE, &CDspMessage::OnIdle, this);
-    }
+    if (centreOn) CentreOn(centreOn);
     return true;
 }
 
 void CDspMessage::CentreWhenOnScreen() {
     if (!m_centreOn) {
-        Unbind(wxEVT_IDLE, &CDspMessage::OnIdle, this);
+        Wait(nullptr);
         return;
     }
-    if (!m_centreOn->IsShownOnScreen()) return;
-    CentreOn(m_centreOn);
-    wxGetTopLevelParent(m_centreOn)->Unbind(wxEVT_SHOW, &CDspMessage::OnCentreOnShown, this);
+    if (!IsOnScreen(m_centreOn)) return;
+    wxWindow* window = m_centreOn;
+    Wait(nullptr);
+    CentreOn(window);
+}
+
+// Follows one window at a time: the last asked for.
+void CDspMessage::Wait(wxWindow* window) {
+    if (m_centreOnTop) m_centreOnTop->Unbind(wxEVT_SHOW, &CDspMessage::OnCentreOnShown, this);
     Unbind(wxEVT_IDLE, &CDspMessage::OnIdle, this);
-    m_centreOn = nullptr;
+    m_centreOn = window;
+    m_centreOnTop = window ? wxGetTopLevelParent(window) : nullptr;
+    if (window) {
+        m_centreOnTop->Bind(wxEVT_SHOW, &CDspMessage::OnCentreOnShown, this);
+        Bind(wxEVT_IDLE, &CDspMessage::OnIdle, this);
+    }
 }
 
 void CDspMessage::OnCentreOnShown(wxShowEvent& event) {
@@ -74,7 +79,14 @@ void CDspMessage::SetButtonText(std::u16string_view text) {
 
 wxString CDspMessage::GetButtonText() const { return m_button->GetLabel(); }
 
-void CDspMessage::CentreOn(const wxWindow* window) {
+void CDspMessage::CentreOn(wxWindow* window) {
+    // A window not on screen yet (a frame whose window manager has not placed
+    // it) has no screen position: centred once it has.
+    if (!IsOnScreen(window)) {
+        Wait(window);
+        return;
+    }
+    if (m_centreOnTop) Wait(nullptr);
     const wxRect rc = window->GetScreenRect();
     const wxSize box = GetSize();
     // Integer halves, even when the window lies partly off the screen.

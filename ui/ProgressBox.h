@@ -22,17 +22,20 @@ public:
     // The button's caption ("閉じる" unless its user names its action).
     void SetButtonText(std::u16string_view text);
     wxString GetButtonText() const;
-    // Moves the box, keeping its size, so that its centre is the window's centre.
-    void CentreOn(const wxWindow* window);
+    // Moves the box, keeping its size, so that its centre is the window's
+    // centre; one not on the screen yet is centred on once it is.
+    void CentreOn(wxWindow* window);
 
 private:
     void OnClose(wxCloseEvent& event);
     void OnCloseButton(wxCommandEvent& event);
     void CentreWhenOnScreen();
+    void Wait(wxWindow* window);
     void OnCentreOnShown(wxShowEvent& event);
     void OnIdle(wxIdleEvent& event);
 
     wxStaticText* m_text = nullptr;
     wxButton* m_button = nullptr;
-    wxWeakRef<wxWindow> m_centreOn;  // until the box was centred on it
+    wxWeakRef<wxWindow> m_centreOn;     // the window to centre on once it is on screen
+    wxWeakRef<wxWindow> m_centreOnTop;  // its top-level window, whose show is awaited
 };

@@ -1,6 +1,7 @@
 // The program started as a user starts it from a terminal: its own process,
 // its stderr caught. A healthy start prints no complaint of the toolkit,
-// whichever tab the profile brings up first.
+// whichever tab the profile brings up first, with or without a window manager
+// (which holds a window's first show back until it has placed it).
 
 #include <fcntl.h>
 #include <poll.h>
@@ -34,6 +35,7 @@ using namespace std::chrono_literals;
 struct StartCase {
     const char* name;
     int tab;  // the profile's "Tab": 0 USB, 1 LAN
+    bool windowManager;
 };
 
 class GuiStartTest : public testing::TestWithParam<StartCase> {
@@ -86,6 +88,12 @@ TEST_P(GuiStartTest, PrintsNoToolkitComplaint) {
     for (auto& kv : env) envp.push_back(kv.data());
     envp.push_back(nullptr);
 
+    Display* dpy = XOpenDisplay(nullptr);
+    ASSERT_NE(dpy, nullptr);
+    const pid_t wm = GetParam().windowManager ? StartWindowManager(dpy) : 0;
+    if (wm < 0) XCloseDisplay(dpy);
+    ASSERT_GE(wm, 0) << "openbox did not start";
+
     int err[2];
     ASSERT_EQ(::pipe2(err, O_CLOEXEC), 0);
     posix_spawn_file_actions_t fa;
@@ -101,8 +109,6 @@ TEST_P(GuiStartTest, PrintsNoToolkitComplaint) {
     ASSERT_EQ(spawned, 0);
 
     std::string output;
-    Display* dpy = XOpenDisplay(nullptr);
-    ASSERT_NE(dpy, nullptr);
     bool shown = false;
     int status = 0;
     bool ended = false;
@@ -118,11 +124,23 @@ TEST_P(GuiStartTest, PrintsNoToolkitComplaint) {
         Drain(err[0], output);
         std::this_thread::sleep_for(50ms);
     }
-    XCloseDisplay(dpy);
+    // Where the window manager put the frame: the corner of the top window holding it.
+    int frameX = -1, frameY = -1;
+    for (Window cur = wm > 0 ? FindMappedWindow(dpy, pid, 300) : 0; cur;) {
+        Window root, up, *kids = nullptr;
+        unsigned int n = 0;
+        if (!XQueryTree(dpy, cur, &root, &up, &kids, &n)) break;
+        if (kids) XFree(kids);
+        XWindowAttributes a;
+        if (up == root && XGetWindowAttributes(dpy, cur, &a)) frameX = a.x, frameY = a.y;
+        cur = up == root ? 0 : up;
+    }
     if (!ended) {
         ::kill(pid, SIGTERM);
         ::waitpid(pid, &status, 0);
     }
+    StopWindowManager(wm);
+    XCloseDisplay(dpy);
     Drain(err[0], output);
     ::close(err[0]);
 
@@ -130,12 +148,21 @@ TEST_P(GuiStartTest, PrintsNoToolkitComplaint) {
     std::istringstream lines(output);
     std::vector<std::string> complaints;
     for (std::string line; std::getline(lines, line);)
-        if (line.find("Gtk-CRITICAL") != std::string::npos || line.find("Gtk-WARNING") != std::string::npos)
+        // wxWidgets' own debug lines name a call the toolkit could not do.
+        if (line.find("Gtk-CRITICAL") != std::string::npos || line.find("Gtk-WARNING") != std::string::npos ||
+            line.find("Debug: ") != std::string::npos)
             complaints.push_back(line);
     EXPECT_TRUE(complaints.empty()) << complaints.size() << " lines, the first: " << complaints.front();
+    // Without a placement in the profile the frame's corner is at 100, 100.
+    if (wm > 0) {
+        EXPECT_EQ(frameX, 100);
+        EXPECT_EQ(frameY, 100);
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Tabs, GuiStartTest, testing::Values(StartCase{"UsbTab", 0}, StartCase{"LanTab", 1}),
+INSTANTIATE_TEST_SUITE_P(Tabs, GuiStartTest, testing::Values(StartCase{"UsbTab", 0, false}, StartCase{"LanTab", 1, false},
+                                         StartCase{"UsbTabUnderWindowManager", 0, true},
+                                         StartCase{"LanTabUnderWindowManager", 1, true}),
                          [](const testing::TestParamInfo<StartCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

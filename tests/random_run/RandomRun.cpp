@@ -7,7 +7,11 @@
 // does not end (a progress box shown, or a worker thread alive, for 60 s), and
 // prints the seed that reproduces it.
 //
-//   random_run --seed N --seconds S [--keep] [--verbose]
+//   random_run --seed N --seconds S [--wm] [--keep] [--verbose]
+//
+// With --wm the display has a window manager (openbox), as users' displays
+// have: it holds each window's first show back until it has placed it, and
+// puts its frames around the program's windows.
 //
 // For one seed the random draws are the same on every run; what a draw does
 // depends on which window is on top at that moment.
@@ -42,6 +46,7 @@
 
 #include "core/store/AddressList.h"
 #include "tests/support/PrivateNetwork.h"
+#include "tests/support/X11Windows.h"
 
 // Last: Xlib's macros must not meet the headers above.
 #include <X11/Xatom.h>
@@ -65,8 +70,9 @@ constexpr auto kBusyLimit = 60s;
 constexpr int kLanRefusalSteps = 60;
 constexpr const char* kMainTitle = "Qubo 設定ユーティリティ";
 constexpr const char* kPasswordTitle = "パスワード入力";
-// Where the main frame (without a window manager its X window starts at the menu bar) shows the
-// LAN tab and the rows of the LAN device list, from its top-left corner.
+// Where the main frame shows the LAN tab and the rows of the LAN device list,
+// from the top-left corner of its own X window (at the menu bar; a window
+// manager's frame lies around it).
 constexpr int kLanTabX = 216, kLanTabY = 47;
 constexpr int kLanRowX = 213, kLanRowY = 171, kLanRowHeight = 24;
 // The USB side's tab, its basic-settings tab and device page, the values of the
@@ -259,12 +265,15 @@ public:
         m_ping = XInternAtom(dpy, "_NET_WM_PING", False);
         m_delete = XInternAtom(dpy, "WM_DELETE_WINDOW", False);
         m_name = XInternAtom(dpy, "_NET_WM_NAME", False);
+        m_wmState = XInternAtom(dpy, "WM_STATE", False);
         m_utf8 = XInternAtom(dpy, "UTF8_STRING", False);
         // GDK sends the answer to a ping to the root window.
         XSelectInput(dpy, DefaultRootWindow(dpy), SubstructureNotifyMask);
     }
 
-    // The viewable top-level windows, bottom first (the stacking order).
+    // The viewable top-level windows of the program, bottom first (the
+    // stacking order): under a window manager the windows inside its frames,
+    // placed where they are on the screen.
     std::vector<TopWindow> Windows() {
         std::vector<TopWindow> out;
         Window root = DefaultRootWindow(m_dpy), parent, *children = nullptr;
@@ -277,17 +286,28 @@ public:
                 continue;
             TopWindow t;
             t.id = children[i];
+            if (m_managed && !a.override_redirect) {
+                // A frame of the manager: its client (the one with WM_STATE); its own windows have none.
+                t.id = Client(children[i], 2);
+                Window child;
+                if (!t.id || !XGetWindowAttributes(m_dpy, t.id, &a) || a.map_state != IsViewable ||
+                    !XTranslateCoordinates(m_dpy, t.id, root, 0, 0, &a.x, &a.y, &child))
+                    continue;
+            }
             t.x = a.x;
             t.y = a.y;
             t.w = a.width;
             t.h = a.height;
             t.overrideRedirect = a.override_redirect;
-            t.title = Title(children[i]);
+            t.title = Title(t.id);
             out.push_back(t);
         }
         if (children) XFree(children);
         return out;
     }
+
+    // Whether a window manager frames the program's windows.
+    void SetManaged(bool managed) { m_managed = managed; }
 
     // The main frame, by its title; 0 when it is not shown.
     Window MainFrame() {
@@ -318,6 +338,24 @@ public:
     }
 
 private:
+    Window Client(Window w, int depth) {
+        if (HasProperty(w, m_wmState)) return w;
+        Window root, parent, *children = nullptr, found = 0;
+        unsigned int n = 0;
+        if (depth == 0 || !XQueryTree(m_dpy, w, &root, &parent, &children, &n)) return 0;
+        for (unsigned int i = 0; i < n && !found; ++i) found = Client(children[i], depth - 1);
+        if (children) XFree(children);
+        return found;
+    }
+    bool HasProperty(Window w, Atom name) {
+        Atom actual = None;
+        int format;
+        unsigned long count, after;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(m_dpy, w, name, 0, 0, False, AnyPropertyType, &actual, &format, &count, &after, &data);
+        if (data) XFree(data);
+        return actual != None;
+    }
     std::string Title(Window w) {
         Atom actual;
         int format;
@@ -350,7 +388,8 @@ private:
     }
 
     Display* m_dpy;
-    Atom m_protocols, m_ping, m_delete, m_name, m_utf8;
+    Atom m_protocols, m_ping, m_delete, m_name, m_utf8, m_wmState;
+    bool m_managed = false;
 };
 
 // Input through the X server, as a user's.
@@ -455,6 +494,7 @@ struct Options {
     double seconds = 60;
     bool keep = false;
     bool verbose = false;
+    bool windowManager = false;
     std::string app = QUBO_APP_BIN;
     std::string devsim = QUBO_DEVSIM_BIN;
     std::string lsanSuppressions = QUBO_LSAN_SUPP;
@@ -514,6 +554,7 @@ public:
     ~RandomRun() {
         if (m_app > 0) Stop(m_app, 3000ms);
         m_sim.End();
+        StopWindowManager(m_wm);
         if (m_dpy) XCloseDisplay(m_dpy);
         Stop(m_xvfb, 3000ms);
         std::error_code ec;
@@ -632,6 +673,11 @@ private:
         if (!XTestQueryExtension(m_dpy, &ev, &err, &major, &minor)) return SetupError("no XTEST on the display");
         m_screen.emplace(m_dpy);
         m_input.emplace(m_dpy);
+        if (m_o.windowManager) {
+            m_wm = StartWindowManager(m_dpy);
+            if (m_wm <= 0) return SetupError("openbox did not start on " + m_display);
+            m_screen->SetManaged(true);
+        }
         return true;
     }
 
@@ -752,6 +798,7 @@ private:
         m_input->Click(frame.x + kLanTabX, frame.y + kLanTabY, 1, 1);
         // The search's small window that may come up meanwhile lies below the list.
         Wait(300ms);
+        Shot("lan-tab.png");
         m_input->Click(frame.x + kLanRowX, frame.y + kLanRowY + row * kLanRowHeight, 1, doubleClick ? 2 : 1);
         if (!doubleClick) m_input->Key({}, XK_Return);
     }
@@ -787,7 +834,13 @@ private:
             m_input->Click(frame.x + x, frame.y + y, 1, 1);
             Wait(150ms);
         }
+        Shot("usb-device-page.png");
         m_input->Type(text);
+    }
+
+    // With --keep, the screen the first time a sequence gets there, to see that its clicks land.
+    void Shot(const std::string& name) {
+        if (m_o.keep && !fs::exists(m_work / name)) SavePng(m_dpy, m_work / name);
     }
 
     // A refusal ends after a while, so that the rest of the run still talks to the LAN device.
@@ -1029,10 +1082,11 @@ private:
         std::fprintf(stderr,
                      "random run FAILED: %s\n"
                      "  seed %llu, step %d, %.1f s into the run (of %.0f s)\n"
-                     "  reproduce: tools/random-run.sh --seed %llu --seconds %.0f\n"
+                     "  reproduce: tools/random-run.sh --seed %llu --seconds %.0f%s\n"
                      "  kept in %s: app.err (the program's stderr), actions.log, requests.log (the devices'), devsim.err%s\n",
                      why.c_str(), static_cast<unsigned long long>(m_o.seed), m_step, at, m_o.seconds,
-                     static_cast<unsigned long long>(m_o.seed), std::max(m_o.seconds, at + 5), m_work.c_str(),
+                     static_cast<unsigned long long>(m_o.seed), std::max(m_o.seconds, at + 5),
+                     m_o.windowManager ? " --wm" : "", m_work.c_str(),
                      shot ? ", screen.png" : "");
         // The end of the program's stderr, where the report is.
         const std::string err = ReadFile(m_work / "app.err");
@@ -1049,7 +1103,7 @@ private:
     std::optional<Screen> m_screen;
     std::optional<Input> m_input;
     Simulator m_sim;
-    pid_t m_xvfb = -1, m_app = -1;
+    pid_t m_xvfb = -1, m_app = -1, m_wm = -1;
     int m_exitStatus = 0;
     int m_step = 0, m_deviceEvents = 0, m_starts = 0;
     int m_refuseUntil = 0, m_rejectUntil = 0;  // the step that ends the LAN device's refusal, 0 for none
@@ -1080,13 +1134,15 @@ int main(int argc, char** argv) {
             o.keep = true;
         } else if (a == "--verbose") {
             o.verbose = true;
+        } else if (a == "--wm") {
+            o.windowManager = true;
         } else if (a == "--app") {
             o.app = value();
         } else if (a == "--devsim") {
             o.devsim = value();
         } else {
             std::fprintf(stderr,
-                         "usage: %s [--seed N] [--seconds S | --minutes M] [--keep] [--verbose] [--app BIN] "
+                         "usage: %s [--seed N] [--seconds S | --minutes M] [--wm] [--keep] [--verbose] [--app BIN] "
                          "[--devsim BIN]\n",
                          argv[0]);
             return 2;
