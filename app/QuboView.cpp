@@ -2,6 +2,8 @@
 
 #include <wx/app.h>
 #include <wx/config.h>
+#include <wx/dialog.h>
+#include <wx/modalhook.h>
 #include <wx/sizer.h>
 
 #include "app/AboutDlg.h"
@@ -53,11 +55,30 @@ bool AskLogPassword(wxWindow* parent, std::u16string& password) {
     return true;
 }
 
+// The modal dialogs that are up, message boxes and file choosers included.
+class ModalDialogCount : public wxModalDialogHook {
+public:
+    ModalDialogCount() { Register(); }
+    int count = 0;
+
+protected:
+    int Enter(wxDialog*) override {
+        ++count;
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override { --count; }
+};
+ModalDialogCount& ModalDialogs() {
+    static ModalDialogCount hook;
+    return hook;
+}
 }  // namespace
 
 CQubo_ZodozozUvoView::CQubo_ZodozozUvoView(CQubo_ZodozozUvoDoc& doc)
     : m_logic(*this, doc), m_site(m_logic, this), m_logLink(m_logic, doc) {
     g_pView = this;
+    // Counted from before any dialog can come up.
+    ModalDialogs();
 }
 
 CQubo_ZodozozUvoView::~CQubo_ZodozozUvoView() {
@@ -252,6 +273,9 @@ void CQubo_ZodozozUvoView::ShowLanTab() {
     if (m_pTree) m_pTree->ShowTab(kTransportLan);
     ConnectLanLists();
 }
+
+
+bool CQubo_ZodozozUvoView::ModalShown() { return ModalDialogs().count > 0; }
 
 void CQubo_ZodozozUvoView::PostClose() {
     wxTheApp->CallAfter([] {

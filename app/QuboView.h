@@ -63,6 +63,7 @@ public:
     bool IsViewVisible() override;
     void ShowLanTab() override;
     void PostClose() override;
+    bool ModalShown() override;
 
     // ---- IMainFrameView ----
     int ConfirmClose() override;

@@ -91,7 +91,7 @@ void CQuboViewLogic::OnTimer(int id) {
         m_view.ShowProgress(LoadResString(IDS_CLOSING));
         // Give up a wait on several devices.
         EndSeveralDevicesWait();
-        if (BusyBeyond(1)) {
+        if (BusyBeyond(1) || m_view.ModalShown()) {
             m_view.StartTimer(IDT_CLOSE_WAIT, kCloseWaitMs);
         } else {
             m_view.HideProgress();

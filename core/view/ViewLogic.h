@@ -32,6 +32,9 @@ public:
     // Asks the main frame to close, after the current handler has returned;
     // its close handler asks ConfirmClose again.
     virtual void PostClose() = 0;
+    // A modal dialog of the program is up: its loop runs the timers too, and
+    // the frame must not go from under it.
+    virtual bool ModalShown() { return false; }
 };
 
 class CQuboViewLogic : public CQuboViewComm {

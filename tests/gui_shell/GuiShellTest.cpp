@@ -472,6 +472,38 @@ TEST_F(GuiShellTest, CloseDuringAReadWaitsShowingItAndClosesAfterTheRead) {
     EXPECT_TRUE(messages.empty()) << messages.front().first;
 }
 
+// A dialog that comes up while the close waits for an exchange keeps the
+// window: the close goes on once the dialog is answered, not from under it.
+TEST_F(GuiShellTest, AWaitingCloseLeavesTheWindowWhileADialogIsUp) {
+    Simulator sim({"--usb", "A2:50740034"}, ports);
+    ASSERT_TRUE(sim.Ready());
+    ASSERT_EQ(sim.Command("fault 50740034 RCURP delay 2500 1").rfind("ok", 0), 0u);
+    int busyTicks = 0;
+    bool closeAsked = false, dialogShown = false, frameKeptWhileUp = false;
+    Ticker tick([&] {
+        if (!closeAsked && g_bCommIdle.load() == 0 && ++busyTicks > 15) {
+            closeAsked = true;
+            g_pMainFrame->Close();
+        }
+        // The read is over; the close looks again every half second meanwhile.
+        if (closeAsked && !dialogShown && g_bCommIdle.load() == 1 && g_pMainFrame) {
+            dialogShown = true;
+            wxDialog dlg(nullptr, wxID_ANY, "dialog");
+            wxTimer answer;
+            answer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+                frameKeptWhileUp = g_pMainFrame != nullptr && !wxTheApp->IsScheduledForDestruction(g_pMainFrame);
+                dlg.EndModal(wxID_OK);
+            });
+            answer.StartOnce(1600);
+            dlg.ShowModal();
+        }
+    });
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(PumpUntil([] { return g_pMainFrame == nullptr; }, 30s));
+    EXPECT_TRUE(dialogShown);
+    EXPECT_TRUE(frameKeptWhileUp);
+}
+
 TEST_F(GuiShellTest, MenuFollowsTheIdleFlagAndTheTab) {
     ASSERT_TRUE(Start());
     Pump(200ms);
