@@ -32,6 +32,7 @@ public:
     CLanListViewLink(CQuboViewComm& comm, ICommHost& host, CSettingsPageSet* lanPages, std::function<void()> manage = {})
         : m_comm(comm), m_host(host), m_pPages(lanPages), m_manage(std::move(manage)) {}
     int HasUnsentLanSettings() override { return m_comm.HasUnsentSettings(kTransportLan); }
+    bool IsClosing() override { return m_comm.IsClosing(); }
     int GetLanTarget(std::u16string& address, int32_t& port, std::u16string& password) override {
         const DeviceTarget read = m_comm.Target(kTransportLan);
         if (!read.Known()) return 0;

@@ -180,6 +180,8 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
     if (m_pView) m_pView->DestroyProgress();
     DestroySearchDialog();
     SavePlacement();
+    // Input already queued must not start anything in a window that is going.
+    Disable();
     Destroy();
 }
 

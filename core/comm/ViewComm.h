@@ -148,6 +148,9 @@ public:
     // a check that waits on several devices ends.
     void EndSeveralDevicesWait();
 
+    // The program is closing or waits to: no exchange starts any more.
+    virtual bool IsClosing() const { return false; }
+
     // ---- page coordination ----
     int HasUnsentSettings(int transport) override;
     // Before a road that would drop the transport's unsent settings: true when

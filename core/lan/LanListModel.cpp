@@ -281,7 +281,7 @@ void CLanListModel::MarkConnected(int32_t serial, std::u16string_view address, i
 
 void CLanListModel::ConnectSelected(int row, std::u16string_view address, int32_t port,
                                     std::u16string_view password) {
-    if (!m_pView) return;
+    if (!m_pView || m_pView->IsClosing()) return;
     // Unsent LAN edits matter only once a LAN device was read; an invalid
     // open edit has its message and stops the read all the same.
     const int unsent = m_pView->HasUnsentLanSettings();

@@ -106,6 +106,8 @@ public:
     virtual ~ILanListView() = default;
     // The LAN pages' unsent mask; negative when an open edit was invalid.
     virtual int HasUnsentLanSettings() = 0;
+    // The program is closing or waits to: no read starts.
+    virtual bool IsClosing() = 0;
     virtual int GetLanTarget(std::u16string& address, int32_t& port, std::u16string& password) = 0;
     // 1 on success with the device's serial, name and model; the view shows its own errors.
     virtual int LanRcvAll(std::u16string_view address, int32_t port, std::u16string_view password, uint32_t& serial,

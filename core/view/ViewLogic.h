@@ -89,6 +89,7 @@ private:
     // No exchange, no connection check and no other handler below this one;
     // without searchCounts a LAN search may run.
     bool CanStartExchange(bool searchCounts = true) const;
+    bool IsClosing() const override { return m_bCloseWaiting || m_nViewState == VIEW_CLOSING; }
     // `waited`: set when the check waited on several devices.
     int RunConnectionCheck(int lock, bool* waited = nullptr);
     // The connection check before a read from the menu; false when it asked

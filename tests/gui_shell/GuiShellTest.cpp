@@ -1096,6 +1096,38 @@ TEST_F(GuiShellTest, TheLogsProgressBoxIsOwnedByItsLogWindowOpenedFromTheMenuOrT
     EXPECT_TRUE(messages.empty()) << messages.front().first;
 }
 
+// Once the close is decided, the window is going: a double-click already on
+// its way to the LAN list starts no read, which would run under the window's
+// deletion, and the window takes no more input.
+TEST_F(GuiShellTest, ALanReadAskedForAsTheWindowGoesDoesNotStart) {
+    const fs::path requestLog = root / "requests.log";
+    Simulator sim({"--lan", "B1:50720048@0:pass", "--log", requestLog.string()}, ports);
+    ASSERT_TRUE(sim.Ready());
+    ASSERT_EQ(sim.LanEndpoints().size(), 1u);
+    ASSERT_NE(SaveOneLanDevice(sim, u"pass"), 0);
+
+    ASSERT_TRUE(Start());
+    std::vector<CBaseNetBase*> pages;
+    ASSERT_NO_FATAL_FAILURE(ShowLanSide(pages));
+    CBaseNetBase* page = pages[FUNC_BASE];
+    ASSERT_GT(page->List()->GetItemCount(), 0);
+    page->List()->SelectRow(0);
+    ASSERT_TRUE(PumpUntil([] { return g_bCommIdle.load() == 1; }, 5s));
+    PasswordAnswers answer("pass");
+    bool takesInput = true;
+    wxTheApp->CallAfter([&] {
+        g_pMainFrame->Close();
+        takesInput = g_pMainFrame->IsEnabled();
+        page->Model().OnDoubleClick(0);
+    });
+    ASSERT_TRUE(PumpUntil([] { return g_pMainFrame == nullptr; }, 15s));
+    EXPECT_FALSE(takesInput);
+    EXPECT_TRUE(answer.askedFor.empty());
+    std::ifstream in(requestLog);
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(log.find("lan RUINF"), std::string::npos) << log;
+}
+
 // A LAN log window replaced before its first read began is gone at once: it
 // never reads, so only the new window asks for the password and reads.
 TEST_F(GuiShellTest, ALanLogWindowReplacedBeforeItsReadNeverReads) {
