@@ -7,7 +7,10 @@
 // does not end (a progress box shown, or a worker thread alive, for 60 s), and
 // prints the seed that reproduces it.
 //
-//   random_run --seed N --seconds S [--wm] [--keep] [--verbose]
+//   random_run --seed N --seconds S [--wm] [--keep] [--verbose] [--full-stacks]
+//
+// --full-stacks unwinds every allocation of the program fully (slow): a leak
+// of memory that the toolkit allocated then shows who asked for it.
 //
 // With --wm the display has a window manager (openbox), as users' displays
 // have: it holds each window's first show back until it has placed it, and
@@ -494,6 +497,7 @@ struct Options {
     double seconds = 60;
     bool keep = false;
     bool verbose = false;
+    bool fullStacks = false;
     bool windowManager = false;
     std::string app = QUBO_APP_BIN;
     std::string devsim = QUBO_DEVSIM_BIN;
@@ -700,7 +704,8 @@ private:
             "NO_AT_BRIDGE=1",
             "GSETTINGS_BACKEND=memory",
             "GIO_USE_VFS=local",
-            "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0",
+            std::string("ASAN_OPTIONS=detect_leaks=1:abort_on_error=0") +
+                (m_o.fullStacks ? ":fast_unwind_on_malloc=0:malloc_context_size=60" : ""),
             "LSAN_OPTIONS=print_suppressions=0:suppressions=" + m_o.lsanSuppressions,
             "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1",
         };
@@ -1134,6 +1139,8 @@ int main(int argc, char** argv) {
             o.keep = true;
         } else if (a == "--verbose") {
             o.verbose = true;
+        } else if (a == "--full-stacks") {
+            o.fullStacks = true;
         } else if (a == "--wm") {
             o.windowManager = true;
         } else if (a == "--app") {
@@ -1142,7 +1149,7 @@ int main(int argc, char** argv) {
             o.devsim = value();
         } else {
             std::fprintf(stderr,
-                         "usage: %s [--seed N] [--seconds S | --minutes M] [--wm] [--keep] [--verbose] [--app BIN] "
+                         "usage: %s [--seed N] [--seconds S | --minutes M] [--wm] [--keep] [--verbose] [--full-stacks] [--app BIN] "
                          "[--devsim BIN]\n",
                          argv[0]);
             return 2;
