@@ -246,10 +246,10 @@ protected:
     }
 };
 
-// The address list holds the simulator's first LAN device, with this password,
-// before the program starts; its port.
+// The address list holds the simulator's one LAN device, with this password,
+// before the program starts; its port, or 0 unless the simulator has one.
 int SaveOneLanDevice(const Simulator& sim, std::u16string_view password) {
-    if (sim.LanEndpoints().empty()) return 0;
+    if (sim.LanEndpoints().size() != 1) return 0;
     const std::string endpoint = sim.LanEndpoints().front();
     AddressListEntry entry;
     entry.SetAddress(u"127.0.0.1");
@@ -973,7 +973,6 @@ TEST_F(GuiShellTest, ReopeningTheLanDeviceReadLastAsksNoPassword) {
     const fs::path requestLog = root / "requests.log";
     Simulator sim({"--lan", "B1:50720044@0:pass", "--log", requestLog.string()}, ports);
     ASSERT_TRUE(sim.Ready());
-    ASSERT_EQ(sim.LanEndpoints().size(), 1u);
     const int port = SaveOneLanDevice(sim, u"pass");
     ASSERT_NE(port, 0);
 
@@ -1047,7 +1046,6 @@ public:
 TEST_F(GuiShellTest, TheLogsProgressBoxIsOwnedByItsLogWindowOpenedFromTheMenuOrTheLanList) {
     Simulator sim({"--usb", "B1:50720045", "--lan", "B1:50720046@0:pass"}, ports);
     ASSERT_TRUE(sim.Ready());
-    ASSERT_EQ(sim.LanEndpoints().size(), 1u);
     const int port = SaveOneLanDevice(sim, u"pass");
     ASSERT_NE(port, 0);
 
@@ -1103,7 +1101,6 @@ TEST_F(GuiShellTest, ALanReadAskedForAsTheWindowGoesDoesNotStart) {
     const fs::path requestLog = root / "requests.log";
     Simulator sim({"--lan", "B1:50720048@0:pass", "--log", requestLog.string()}, ports);
     ASSERT_TRUE(sim.Ready());
-    ASSERT_EQ(sim.LanEndpoints().size(), 1u);
     ASSERT_NE(SaveOneLanDevice(sim, u"pass"), 0);
 
     ASSERT_TRUE(Start());
@@ -1134,7 +1131,6 @@ TEST_F(GuiShellTest, ALanLogWindowReplacedBeforeItsReadNeverReads) {
     const fs::path requestLog = root / "requests.log";
     Simulator sim({"--lan", "B1:50720047@0:pass", "--log", requestLog.string()}, ports);
     ASSERT_TRUE(sim.Ready());
-    ASSERT_EQ(sim.LanEndpoints().size(), 1u);
     const int port = SaveOneLanDevice(sim, u"");
     ASSERT_NE(port, 0);
 
@@ -2007,7 +2003,6 @@ TEST_F(GuiShellTest, ARefusedRestartAfterASendEndsWithItsError) {
                    "500"},
                   ports);
     ASSERT_TRUE(sim.Ready());
-    ASSERT_EQ(sim.LanEndpoints().size(), 1u);
     ASSERT_NE(SaveOneLanDevice(sim, u"secret"), 0);
     ASSERT_TRUE(Start());
     ASSERT_TRUE(PumpUntil([&] { return fs::exists(ExportFile()) && ExportHasSerial("50720061"); }, 20s));

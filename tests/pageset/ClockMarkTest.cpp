@@ -20,6 +20,16 @@ protected:
         const CPageItem* item = Clock().FindItem(id);
         return item ? item->m_nChangeMark : -99;
     }
+    // The device and clock pages shown, a device read that answers a send
+    // without a restart; null when the read failed.
+    std::unique_ptr<SimDevice> ReadWithTheClockPageShown(CSettingsPageSet& pages) {
+        Show(pages, PAGE_DEVICE);
+        Show(pages, PAGE_CLOCK);
+        auto dev = Plug(Model::A2, lanSide(), {{"UINF.NAME", "Cellar"}});
+        dev->Dev().SetStatusOverride("STATE", {"1"});  // no restart after the send
+        if (!Read(*dev, lanSide())) dev = nullptr;
+        return dev;
+    }
     // The quit check asks, and the user keeps the program open.
     bool QuitWarns() {
         host.questions.clear();
@@ -32,11 +42,8 @@ protected:
 
 TEST_P(ClockMarkTest, BasicSendKeepsUnsentClockEditsMarked) {
     CSettingsPageSet& pages = Set(lanSide());
-    Show(pages, PAGE_DEVICE);
-    Show(pages, PAGE_CLOCK);
-    auto dev = Plug(Model::A2, lanSide(), {{"UINF.NAME", "Cellar"}});
-    dev->Dev().SetStatusOverride("STATE", {"1"});  // no restart after the send
-    ASSERT_TRUE(Read(*dev, lanSide()));
+    auto dev = ReadWithTheClockPageShown(pages);
+    ASSERT_TRUE(dev);
     ASSERT_NE(Clock().FindItem(CSetCurTime::ITEM_FORM), nullptr);
     const int32_t asRead = Clock().DateFormat();
     const int32_t edited = (asRead + 1) % 6, other = (asRead + 2) % 6;
@@ -78,11 +85,8 @@ TEST_P(ClockMarkTest, BasicSendKeepsUnsentClockEditsMarked) {
 // the basic sheet: it stays as typed, marked invalid, and the quit check warns.
 TEST_P(ClockMarkTest, BasicSendKeepsAnInvalidClockEntryAsTyped) {
     CSettingsPageSet& pages = Set(lanSide());
-    Show(pages, PAGE_DEVICE);
-    Show(pages, PAGE_CLOCK);
-    auto dev = Plug(Model::A2, lanSide(), {{"UINF.NAME", "Cellar"}});
-    dev->Dev().SetStatusOverride("STATE", {"1"});  // no restart after the send
-    ASSERT_TRUE(Read(*dev, lanSide()));
+    auto dev = ReadWithTheClockPageShown(pages);
+    ASSERT_TRUE(dev);
     Clock().OnPropertyChanged(CSetCurTime::ITEM_SYNC, int32_t{1});
     const std::u16string tooLong(65, u'x');
     ASSERT_EQ(Clock().OnPropertyChanged(CSetCurTime::ITEM_SNTP, tooLong), -1);
