@@ -196,6 +196,20 @@ TEST_F(GuiPagesBasic, ThePageJudgesEveryTextTypedIntoAPortItem) {
         EXPECT_EQ(U8(port->GetValueAsString()), c.shown);
         EXPECT_EQ(Mark(port), c.mark);
     }
+
+    // Letters left in the open editor when the program asks for the open
+    // entries (as before quitting): the page's message, and a stop.
+    ClickValue(port);
+    wxTextCtrl* edit = wnd->Grid()->GetEditorTextCtrl();
+    ASSERT_NE(edit, nullptr);
+    edit->SelectAll();
+    sim.Char(WXK_BACK);
+    sim.Text("80x");
+    Pump();
+    site.posted.clear();
+    EXPECT_FALSE(set->TakeOpenEdits());
+    Pump();
+    EXPECT_EQ(site.posted, std::vector<uint32_t>{3110});
 }
 
 // A key typed again after the security mode changed is judged like any other
