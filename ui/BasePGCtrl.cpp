@@ -185,10 +185,9 @@ void CBasePGCtrl::OnPaintFirst(wxPaintEvent& event) {
             pending = pending || (item->GetAvailability() == kPgUnavailable) == (*it)->IsEnabled();
         }
     }
-    // The grid leaves the cell of an item with an open editor undrawn, as the
-    // editor covers it; the limit item's editor leaves its box uncovered, and
-    // is hidden while the box is clear. The grid draws the cell under an
-    // editor while it takes the item for one with an image of its own.
+    // The grid leaves the cell under an open editor undrawn; the limit item's
+    // editor leaves its box uncovered and is hidden while the box is clear.
+    // The grid draws that cell when it takes the item for one with an image.
     if (dynamic_cast<CBasePgpStr_Limit*>(GetSelection()) && GetEditorControl())
         SetInternalFlag(wxPG_FL_CUR_USES_CUSTOM_IMAGE);
     // Availability set without Redraw: enabling inside a paint is not safe.
