@@ -5,6 +5,8 @@
 #include "ui/AppFont.h"
 #include "ui/BasePgpValue.h"
 
+#include <wx/dc.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -14,6 +16,21 @@ wxColour PgColour(int colour) {
         case PgTextColour::Grey: return wxColour(192, 192, 192);
         default: return wxColour(0, 0, 0);
     }
+}
+
+bool CPgValueRenderer::Render(wxDC& dc, const wxRect& rect, const wxPropertyGrid* pg, wxPGProperty* property,
+                              int column, int item, int flags) const {
+    const wxFont& font = property->GetCell(column).GetFont();
+    if (column != 1 || (flags & ChoicePopup) || !font.IsOk())
+        return wxPGDefaultRenderer::Render(dc, rect, pg, property, column, item, flags);
+    wxDCFontChanger keep(dc, font);
+    return wxPGDefaultRenderer::Render(dc, rect, pg, property, column, item, flags);
+}
+
+wxPGCellRenderer* PgCellRenderer(const wxPGProperty* property, int column) {
+    static CPgValueRenderer renderer;
+    if (column == 1) return &renderer;
+    return property->wxPGProperty::GetCellRenderer(column);
 }
 
 void CBasePgpMark::ApplyStyle() {
@@ -168,6 +185,11 @@ void CBasePGCtrl::OnPaintFirst(wxPaintEvent& event) {
             pending = pending || (item->GetAvailability() == kPgUnavailable) == (*it)->IsEnabled();
         }
     }
+    // The grid leaves the cell under an open editor undrawn; the limit item's
+    // editor leaves its box uncovered and is hidden while the box is clear.
+    // The grid draws that cell when it takes the item for one with an image.
+    if (dynamic_cast<CBasePgpStr_Limit*>(GetSelection()) && GetEditorControl())
+        SetInternalFlag(wxPG_FL_CUR_USES_CUSTOM_IMAGE);
     // Availability set without Redraw: enabling inside a paint is not safe.
     if (pending) {
         CallAfter([this] {
@@ -196,6 +218,10 @@ void CBasePGCtrl::OnSelected(wxPropertyGridEvent& event) {
 
 void CBasePGCtrl::OnLeftDown(wxMouseEvent& event) {
     if (HandleLimitBoxClick(event.GetPosition())) return;
+    // An unavailable item opens no editor to take the keyboard; the grid
+    // takes it, so that Tab and the arrow keys move on from the item.
+    const wxPGProperty* hit = HitTest(event.GetPosition()).GetProperty();
+    if (hit && !hit->IsEnabled() && FindFocus() != this) SetFocus();
     event.Skip();
 }
 

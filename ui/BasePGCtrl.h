@@ -104,3 +104,16 @@ private:
 
 // Colours of the draw style.
 wxColour PgColour(int colour);
+
+// Draws the value cell of every item kind in the item's style. The toolkit
+// merges the chosen entry of an item with a list into a copy of the cell
+// that loses the font, which would leave a changed drop-down at normal
+// weight; the font is set here for all kinds alike.
+class CPgValueRenderer : public wxPGDefaultRenderer {
+public:
+    bool Render(wxDC& dc, const wxRect& rect, const wxPropertyGrid* pg, wxPGProperty* property, int column,
+                int item, int flags) const override;
+};
+
+// The shared renderer of the value cells (column 1), else the toolkit's.
+wxPGCellRenderer* PgCellRenderer(const wxPGProperty* property, int column);

@@ -19,6 +19,7 @@ public:
     bool IntToValue(wxVariant& variant, int number, int argFlags = 0) const override;
     int GetChoiceSelection() const override;
     const wxPGEditor* DoGetEditorClass() const override;
+    wxPGCellRenderer* GetCellRenderer(int column) const override { return PgCellRenderer(this, column); }
 
 protected:
     bool PassesTabWhenDisabled() const override { return true; }

@@ -20,6 +20,7 @@ public:
     bool StringToValue(wxVariant& variant, const wxString& text, int argFlags = 0) const override;
     const wxPGEditor* DoGetEditorClass() const override;
     bool OnEvent(wxPropertyGrid* pg, wxWindow* primary, wxEvent& event) override;
+    wxPGCellRenderer* GetCellRenderer(int column) const override { return PgCellRenderer(this, column); }
 
     // Opens the picker under the button; OK sets the value (without a
     // property-changed notification: the page reads its items).

@@ -1,6 +1,7 @@
 #include "ui/BasePgpValue.h"
 
 #include "core/grid/LimitItem.h"
+#include "core/grid/PgItemStyle.h"
 #include "ui/WxText.h"
 
 #include <wx/dc.h>
@@ -55,14 +56,15 @@ public:
     }
 };
 
-// Draws the box, then the value beside it in the item's style.
-class CLimitRenderer : public wxPGDefaultRenderer {
+// Draws the box, then the value beside it in the item's style; also while
+// the editor is open, which covers only the text.
+class CLimitRenderer : public CPgValueRenderer {
 public:
     bool Render(wxDC& dc, const wxRect& rect, const wxPropertyGrid* pg, wxPGProperty* property, int column,
                 int item, int flags) const override {
         auto* limit = dynamic_cast<CBasePgpStr_Limit*>(property);
-        if (!limit || column != 1 || (flags & (Control | ChoicePopup)))
-            return wxPGDefaultRenderer::Render(dc, rect, pg, property, column, item, flags);
+        if (!limit || column != 1 || (flags & ChoicePopup))
+            return CPgValueRenderer::Render(dc, rect, pg, property, column, item, flags);
         const PgRect cell{rect.GetLeft(), rect.GetTop(), rect.GetRight() + 1, rect.GetBottom() + 1};
         const PgRect box = LimitCheckBoxRect(cell);
         const PgRect text = LimitTextRect(cell);
@@ -72,7 +74,7 @@ public:
         dc.SetPen(wxPen(pg->GetCellBackgroundColour()));
         dc.SetBrush(wxBrush(pg->GetCellBackgroundColour()));
         dc.DrawRectangle(rect.GetLeft(), rect.GetTop(), text.left - rect.GetLeft(), rect.GetHeight());
-        const bool drew = wxPGDefaultRenderer::Render(
+        const bool drew = CPgValueRenderer::Render(
             dc, wxRect(text.left, text.top, text.right - text.left, text.bottom - text.top), pg, property, column,
             item, flags);
         wxRendererNative::Get().DrawCheckBox(const_cast<wxPropertyGrid*>(pg), dc, boxRect,
@@ -116,7 +118,8 @@ bool CBasePgpInt::StringToValue(wxVariant& variant, const wxString& text, int) c
     } else {
         next = wxVariant(text);
     }
-    if (next.GetType() == variant.GetType() && next == variant) return false;
+    const bool differs = next.GetType() != variant.GetType() || next != variant;
+    if (!PgEntryIsJudged(differs, m_nChangeMark)) return false;
     variant = next;
     return true;
 }
@@ -131,6 +134,13 @@ bool CBasePgpInt::ValidateValue(wxVariant& value, wxPGValidationInfo& info) cons
 CBasePgpStr::CBasePgpStr(const wxString& name, const wxString& value, const wxString& description)
     : wxStringProperty(name, wxPG_LABEL, value) {
     SetHelpString(description);
+}
+
+bool CBasePgpStr::StringToValue(wxVariant& variant, const wxString& text, int argFlags) const {
+    const bool differs = wxStringProperty::StringToValue(variant, text, argFlags);
+    if (!PgEntryIsJudged(differs, m_nChangeMark)) return false;
+    variant = text;
+    return true;
 }
 
 CBasePgpStr_Passwd::CBasePgpStr_Passwd(const wxString& name, const wxString& value, const wxString& description)

@@ -22,6 +22,11 @@ public:
     // that the page can find it invalid.
     bool StringToValue(wxVariant& variant, const wxString& text, int argFlags = 0) const override;
     bool ValidateValue(wxVariant& value, wxPGValidationInfo& info) const override;
+    // None: the toolkit's number validator would drop letters as they are
+    // typed and answer an empty text with a box of its own; the page judges
+    // every text and says what is wrong.
+    wxValidator* DoGetValidator() const override { return nullptr; }
+    wxPGCellRenderer* GetCellRenderer(int column) const override { return PgCellRenderer(this, column); }
 };
 
 class CBasePgpInt_Val : public CBasePgpInt {
@@ -33,6 +38,9 @@ class CBasePgpStr : public wxStringProperty, public CBasePgpAvail {
 public:
     CBasePgpStr(const wxString& name, const wxString& value, const wxString& description);
     wxPGProperty* GetProperty() override { return this; }
+
+    bool StringToValue(wxVariant& variant, const wxString& text, int argFlags = 0) const override;
+    wxPGCellRenderer* GetCellRenderer(int column) const override { return PgCellRenderer(this, column); }
 };
 
 class CBasePgpStr_Str : public CBasePgpStr {

@@ -17,6 +17,10 @@ PgTextColour GetPgNameColour(int availability) {
     return availability == kPgUnavailable ? PgTextColour::Grey : PgTextColour::Black;
 }
 
+bool PgEntryIsJudged(bool differsFromValue, int changeMark) {
+    return differsFromValue || changeMark == kPgMarkInvalid;
+}
+
 bool PgItemPassesTab(bool editing, int availability, bool enabled) {
     return editing || availability == kPgUnavailable || !enabled;
 }

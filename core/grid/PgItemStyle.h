@@ -26,6 +26,11 @@ PgValueStyle GetPgValueStyle(int changeMark, int availability);
 // Names are grey when the item is unavailable, else black.
 PgTextColour GetPgNameColour(int availability);
 
+// Whether a text entered on an item goes to its page: when it differs from
+// the value, and always on an item marked invalid, so that typing the value
+// again (a key kept across a change of mode) is judged anew.
+bool PgEntryIsJudged(bool differsFromValue, int changeMark);
+
 // Whether Tab on the selected item is ours to handle: while it is being
 // edited, when it is unavailable, or (drop-down items) when it is disabled.
 bool PgItemPassesTab(bool editing, int availability, bool enabled = true);

@@ -52,6 +52,14 @@ TEST(PgItemStyle, WhoPassesTabOn) {
     EXPECT_TRUE(PgItemPassesTab(false, 0, false));  // a disabled drop-down
 }
 
+TEST(PgItemStyle, AnEntryIsJudgedWhenItDiffersOrTheItemIsInvalid) {
+    EXPECT_TRUE(PgEntryIsJudged(true, 0));
+    EXPECT_TRUE(PgEntryIsJudged(true, 1));
+    EXPECT_FALSE(PgEntryIsJudged(false, 0));
+    EXPECT_FALSE(PgEntryIsJudged(false, 1));
+    EXPECT_TRUE(PgEntryIsJudged(false, -1));  // the same text typed again
+}
+
 struct TabCase {
     const char* what;
     std::vector<bool> visible;

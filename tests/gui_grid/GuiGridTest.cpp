@@ -186,6 +186,51 @@ TEST_F(GuiGrid, MarksDrawDistinctly) {
     EXPECT_EQ(drop->GetCell(1).GetFgCol(), wxColour(255, 0, 0));
 }
 
+// Pixels darker than `level` on the screen in a rectangle of the grid's
+// client area: the ink of the text and lines drawn there.
+int Ink(CBasePGCtrl* grid, const wxRect& client, int level = 128) {
+    const wxImage shot = qubotest::GrabScreen(wxRect(grid->ClientToScreen(client.GetPosition()), client.GetSize()));
+    if (!shot.IsOk()) return -1;
+    int ink = 0;
+    const unsigned char* rgb = shot.GetData();
+    for (int i = 0; i < shot.GetWidth() * shot.GetHeight(); ++i, rgb += 3)
+        if (rgb[0] + rgb[1] + rgb[2] < 3 * level) ++ink;
+    return ink;
+}
+
+// The value cell of an item, in the grid's client coordinates.
+wxRect ValueCell(CBasePGCtrl* grid, wxPGProperty* p) {
+    wxRect r = grid->GetPropertyRect(p, p);
+    r.SetPosition(grid->CalcScrolledPosition(r.GetPosition()));
+    const int left = grid->GetSplitterPosition() + 2;
+    return wxRect(left, r.y + 1, grid->GetClientSize().x - left - 2, grid->GetRowHeight() - 2);
+}
+
+// A changed value is drawn heavier than the same value as read, whatever the
+// kind of item that holds it.
+TEST_F(GuiGrid, AChangedValueIsDrawnBoldByEveryItemKind) {
+    sendTime->SetValue(wxVariant(wxString::FromUTF8("日曜日 09:30")));
+    const std::pair<const char*, wxPGProperty*> items[] = {
+        {"integer", number}, {"text", text}, {"drop-down", drop}, {"schedule", sendTime}};
+    grid->ClearSelection();
+    sim.MouseMove(frame->GetScreenPosition() - wxPoint(10, 10));
+    for (const auto& [kind, p] : items) {
+        SCOPED_TRACE(kind);
+        CBasePgpMark* item = CBasePGCtrl::AsItem(p);
+        int ink[2] = {0, 0};
+        for (int mark : {0, 1}) {
+            item->m_nChangeMark = mark;
+            item->Redraw();
+            grid->Refresh();
+            Pump(200ms);
+            ink[mark] = Ink(grid, ValueCell(grid, p));
+        }
+        EXPECT_GT(ink[0], 0);
+        EXPECT_GT(ink[1], ink[0] * 11 / 10) << "as read " << ink[0] << ", changed " << ink[1];
+    }
+    ASSERT_TRUE(qubotest::SaveScreenPng(frame->GetScreenRect(), "gui_grid_changed_items.png"));
+}
+
 TEST_F(GuiGrid, PasswordShowsMaskOpensEmptyAndLeavingEmptyEmptiesIt) {
     EXPECT_EQ(passwd->GetDisplayedString(), "*******");
     EXPECT_EQ(passwd->GetValueAsString(), "*******");
@@ -243,6 +288,42 @@ TEST_F(GuiGrid, LimitBoxClicksToggleAsDescribed) {
     EXPECT_EQ(limit->m_nCheck, 0);
     ClickAt(ValuePoint(number));
     EXPECT_EQ(limitOn, 0);
+}
+
+// The box and the value stay on screen while the item is selected: with the
+// box cleared (the editor hidden) and ticked again (the editor open beside it).
+TEST_F(GuiGrid, LimitBoxAndValueStayDrawnWhileTheItemIsSelected) {
+    grid->Refresh();
+    Pump();
+    const wxRect box = limit->GetCheckRect();
+    ASSERT_FALSE(box.IsEmpty());
+    const wxRect boxOnScreen(grid->CalcScrolledPosition(box.GetPosition()), box.GetSize());
+    const wxPoint boxCentre = grid->ClientToScreen(
+        wxPoint(boxOnScreen.x + boxOnScreen.width / 2, boxOnScreen.y + boxOnScreen.height / 2));
+    wxRect textArea = ValueCell(grid, limit);
+    textArea.SetLeft(boxOnScreen.GetRight() + 2);
+    constexpr int kLine = 224;  // the box is drawn in light grey
+    const int boxInk = Ink(grid, boxOnScreen, kLine);
+    const int textInk = Ink(grid, textArea);
+    ASSERT_GT(boxInk, 0);
+    ASSERT_GT(textInk, 0);
+
+    ClickAt(boxCentre);  // cleared: the value stays, beside an empty box
+    ASSERT_EQ(limit->m_nCheck, 0);
+    ASSERT_EQ(grid->GetSelection(), limit);
+    sim.MouseMove(frame->GetScreenPosition() - wxPoint(10, 10));
+    Pump(300ms);
+    EXPECT_GT(Ink(grid, boxOnScreen, kLine), 0);  // its frame, without the tick
+    EXPECT_GT(Ink(grid, textArea), textInk / 2);
+    ASSERT_TRUE(qubotest::SaveScreenPng(frame->GetScreenRect(), "gui_grid_limit_cleared.png"));
+
+    ClickAt(boxCentre);  // ticked: the editor opens right of the box
+    ASSERT_EQ(limit->m_nCheck, 1);
+    ASSERT_NE(grid->GetEditorTextCtrl(), nullptr);
+    sim.MouseMove(frame->GetScreenPosition() - wxPoint(10, 10));
+    Pump(300ms);
+    EXPECT_GT(Ink(grid, boxOnScreen, kLine), boxInk / 2);
+    ASSERT_TRUE(qubotest::SaveScreenPng(frame->GetScreenRect(), "gui_grid_limit_editing.png"));
 }
 
 TEST_F(GuiGrid, LimitHintIsClearedWhenEditingBeginsOutsideTheBox) {

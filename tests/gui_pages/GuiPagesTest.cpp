@@ -13,6 +13,7 @@
 #include <wx/fileconf.h>
 #include <wx/frame.h>
 #include <wx/image.h>
+#include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/uiaction.h>
 
@@ -304,6 +305,78 @@ TEST_F(GuiPages, LeavingAPageWithAnInvalidItemIsVetoed) {
     EXPECT_EQ(basic->GetSelection(), 1);
     EXPECT_EQ(view.m_nUsbPageCode, PAGE_NETWORK);
     EXPECT_EQ(doc.m_usbEdit.UINF.NAME, u"Lab");
+}
+
+// A click on an unavailable item gives the grid the keys, though the item
+// opens no editor: Tab and Down move on in the grid instead of leaving the
+// keys with the page list that had them.
+TEST_F(GuiPages, AClickOnAnUnavailableItemGivesTheGridTheKeys) {
+    view.m_nViewState = 2;
+    tree->ShowTab(kTransportLan);
+    Pump();
+    tree->Pages(kTransportLan).ReloadFromDoc();
+    CSettingsSheet* basic = BasicSheet(kTransportLan);
+    basic->SetSelection(PAGE_NETWORK);
+    Pump();
+    CSettingsPageWnd* page = basic->PageWnd(PAGE_NETWORK);
+    ASSERT_NE(page, nullptr);
+    CBasePGCtrl* grid = page->Grid();
+    wxPGProperty* tcp = page->PropertyOf(CSetNetwork::kTcpPort);
+    wxPGProperty* http = page->PropertyOf(CSetNetwork::kHttpPort);
+    ASSERT_TRUE(tcp && http);
+    ASSERT_FALSE(tcp->IsEnabled());
+    for (const int key : {WXK_TAB, WXK_DOWN}) {
+        SCOPED_TRACE(key);
+        basic->GetListView()->SetFocus();  // as after choosing the page in the list
+        Pump();
+        const wxRect r = grid->GetPropertyRect(tcp, tcp);
+        ClickAt(grid->ClientToScreen(
+            grid->CalcScrolledPosition(wxPoint(grid->GetSplitterPosition() + 40, r.y + r.height / 2))));
+        ASSERT_EQ(grid->GetSelection(), tcp);
+        sim->Char(key);
+        Pump();
+        EXPECT_EQ(grid->GetSelection(), http);
+        EXPECT_EQ(basic->GetSelection(), PAGE_NETWORK);
+    }
+}
+
+// An SMTP port out of range keeps the page when another page is chosen in
+// the list; after the message the port's edit has the keys, its text selected.
+TEST_F(GuiPages, AnSmtpPortOutOfRangeHoldsThePageAndTakesTheKeys) {
+    doc.m_usbEdit.SUCP.ENABLE = 1;
+    doc.m_usbEdit.SUCP.ROUTE = 0;
+    doc.m_usbEdit.SUCP.TO1 = u"ops@example.com";
+    doc.m_usbRecv = doc.m_usbEdit;
+    tree->Pages(kTransportUsb).ReloadFromDoc();
+    CSettingsSheet* basic = BasicSheet(kTransportUsb);
+    basic->SetSelection(PAGE_SENDRECDATA);
+    Pump();
+    auto* page = dynamic_cast<CMailFtpPageWnd*>(basic->PageWnd(PAGE_SENDRECDATA));
+    ASSERT_NE(page, nullptr);
+    auto* port = dynamic_cast<wxTextCtrl*>(page->Control(IDC_SMTP_PORT));
+    ASSERT_NE(port, nullptr);
+    ASSERT_TRUE(port->IsShownOnScreen());
+    port->SetFocus();
+    port->SelectAll();
+    if (!sim) sim = std::make_unique<wxUIActionSimulator>();
+    sim->Text("70000");
+    Pump();
+    ASSERT_EQ(U8(port->GetValue()), "70000");
+
+    wxListView* list = basic->GetListView();
+    wxRect item;
+    ASSERT_TRUE(list->GetItemRect(PAGE_DEVICE, item));
+    boxes.clear();
+    ClickAt(list->ClientToScreen(wxPoint(item.x + item.width / 2, item.y + item.height / 2)));
+    Pump(300ms);
+    EXPECT_EQ(basic->GetSelection(), PAGE_SENDRECDATA);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "SMTPポート番号は0-65535 の数値を入力してください。");
+    EXPECT_EQ(wxWindow::FindFocus(), port);
+    long from = -1, to = -1;
+    port->GetSelection(&from, &to);
+    EXPECT_EQ(from, 0);
+    EXPECT_EQ(to, 5);
 }
 
 TEST_F(GuiPages, FunctionPagesCarryTheShownPageCodeAndTheSendTestHoldsItsPage) {

@@ -102,6 +102,17 @@ protected:
         Pump(50ms);
     }
     int Mark(wxPGProperty* p) { return CBasePGCtrl::AsItem(p)->m_nChangeMark; }
+    // A click on the item's value, where a user makes it.
+    void ClickValue(wxPGProperty* p) {
+        CBasePGCtrl* grid = wnd->Grid();
+        const wxRect r = grid->GetPropertyRect(p, p);
+        sim.MouseMove(grid->ClientToScreen(
+            grid->CalcScrolledPosition(wxPoint(grid->GetSplitterPosition() + 40, r.y + r.height / 2))));
+        Pump(60ms);
+        sim.MouseClick();
+        Pump();
+    }
+    wxUIActionSimulator sim;
 };
 
 TEST_F(GuiPagesBasic, SecurityModeListHandsOnItsTextAndShowsTheKeyItemOfTheMode) {
@@ -148,6 +159,103 @@ TEST_F(GuiPagesBasic, SecurityModeListHandsOnItsTextAndShowsTheKeyItemOfTheMode)
     EXPECT_EQ(site.posted.back(), 3110u);
     EXPECT_EQ(U8(port->GetValueAsString()), "8023");
     EXPECT_TRUE(SaveWindowPng(frame, "network_page.png"));
+}
+
+// The page judges every text typed into a port item, with its own message;
+// letters reach the item and no box of the toolkit's comes.
+TEST_F(GuiPagesBasic, ThePageJudgesEveryTextTypedIntoAPortItem) {
+    qubotest::ModalLimit noBox(1500ms);  // a box left open fails the test with its text
+    Show(kTransportUsb, PAGE_NETWORK);
+    wxPGProperty* port = wnd->PropertyOf(CSetNetwork::kTcpPort);
+    ASSERT_NE(port, nullptr);
+    struct Case {
+        const char* typed;
+        std::vector<uint32_t> posted;  // the page's messages
+        const char* shown;
+        int mark;
+    };
+    const Case cases[] = {
+        {"12ab", {3110}, "8023", 0},
+        {"99999", {3111}, "99999", -1},
+        {"", {}, "0", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("typed \"") + c.typed + "\"");
+        ClickValue(port);
+        wxTextCtrl* edit = wnd->Grid()->GetEditorTextCtrl();
+        ASSERT_NE(edit, nullptr);
+        edit->SelectAll();
+        sim.Char(WXK_BACK);
+        sim.Text(c.typed);
+        Pump();
+        EXPECT_EQ(U8(edit->GetValue()), c.typed);  // nothing filtered out
+        site.posted.clear();
+        sim.Char(WXK_RETURN);
+        Pump(300ms);
+        EXPECT_EQ(site.posted, c.posted);
+        EXPECT_EQ(U8(port->GetValueAsString()), c.shown);
+        EXPECT_EQ(Mark(port), c.mark);
+    }
+
+    // Letters left in the open editor when the program asks for the open
+    // entries (as before quitting): the page's message, and a stop.
+    ClickValue(port);
+    wxTextCtrl* edit = wnd->Grid()->GetEditorTextCtrl();
+    ASSERT_NE(edit, nullptr);
+    edit->SelectAll();
+    sim.Char(WXK_BACK);
+    sim.Text("80x");
+    Pump();
+    site.posted.clear();
+    EXPECT_FALSE(set->TakeOpenEdits());
+    Pump();
+    EXPECT_EQ(site.posted, std::vector<uint32_t>{3110});
+}
+
+// A key typed again after the security mode changed is judged like any other
+// entry: one that fits the new mode clears the mark and lets the page go.
+TEST_F(GuiPagesBasic, AKeyTypedAgainAfterAModeChangeIsTaken) {
+    struct Case {
+        const char* name;
+        int sec;
+        const char16_t* wep;
+        const char16_t* psk;
+        const char* mode;
+        int keyItem;
+        const char* typed;
+        int secAfter;
+    };
+    const Case cases[] = {
+        {"TKIP to AES, same passphrase", 3, u"", u"mypassphrase", "WPA2-AES", CSetNetwork::kPsk, "mypassphrase", 4},
+        {"WEP64 hex to text, same key", 1, u"3132333435", u"", "WEP64(文字列)", CSetNetwork::kWepKey, "12345", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc.m_usbEdit.WLAN.SEC = c.sec;
+        doc.m_usbEdit.WLAN.WEP = c.wep;
+        doc.m_usbEdit.WLAN.PSK = c.psk;
+        doc.m_usbRecv = doc.m_usbEdit;
+        Show(kTransportUsb, PAGE_NETWORK);
+        Choose(wnd->PropertyOf(CSetNetwork::kSecurity), c.mode);
+        wxPGProperty* key = wnd->PropertyOf(c.keyItem);
+        ASSERT_NE(key, nullptr);
+        ASSERT_EQ(Mark(key), -1);
+        ClickValue(key);
+        ASSERT_NE(wnd->Grid()->GetEditorTextCtrl(), nullptr);
+        sim.Text(c.typed);
+        sim.Char(WXK_RETURN);
+        Pump();
+        ClickValue(wnd->PropertyOf(CSetNetwork::kSsid));
+        EXPECT_EQ(Mark(key), 0);  // no longer red: the key as the device holds it
+        EXPECT_TRUE(set->Page(PAGE_NETWORK).OnKillActive());
+        EXPECT_TRUE(site.boxes.empty());
+        EXPECT_EQ(doc.m_usbEdit.WLAN.SEC, c.secAfter);
+        EXPECT_EQ(doc.m_usbEdit.WLAN.WEP, c.wep);
+        EXPECT_EQ(doc.m_usbEdit.WLAN.PSK, c.psk);
+        frame->Destroy();
+        frame = nullptr;
+        Pump(50ms);
+    }
 }
 
 TEST_F(GuiPagesBasic, DhcpOnHidesTheAddressItems) {
