@@ -2416,6 +2416,7 @@ TEST_F(GuiShellWmTest, TheClosingBoxLeavesTheRebootWaitAndTheMessageAfterItInSig
             // The user clicks where the wait's button is on the screen.
             stage = kCancelPressed;
             since = now;
+            SaveScreenshot(g_pMainFrame, fs::path(QUBO_SHOT_DIR) / "close-during-reboot-wait.png");
             wxWindow* button = wait->FindWindow(wxID_OK);
             wxUIActionSimulator sim;
             sim.MouseMove(button->GetScreenPosition() + button->GetSize() / 2);
