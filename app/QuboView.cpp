@@ -55,7 +55,7 @@ bool AskLogPassword(wxWindow* parent, std::u16string& password) {
     return true;
 }
 
-// The modal dialogs that are up, message boxes and file choosers included.
+// The modal dialogs that are up, message boxes, file choosers and pickers included.
 class ModalDialogCount : public wxModalDialogHook {
 public:
     ModalDialogCount() { Register(); }
@@ -274,8 +274,13 @@ void CQubo_ZodozozUvoView::ShowLanTab() {
     ConnectLanLists();
 }
 
-
-bool CQubo_ZodozozUvoView::ModalShown() { return ModalDialogs().count > 0; }
+bool CQubo_ZodozozUvoView::BoxShown() {
+    if (ModalDialogs().count > 0) return true;
+    // The wait boxes (a reboot, the clock) are the progress box's kind.
+    for (wxWindow* w : wxTopLevelWindows)
+        if (w != m_pProgress && w->IsShown() && dynamic_cast<CDspMessage*>(w)) return true;
+    return false;
+}
 
 void CQubo_ZodozozUvoView::PostClose() {
     wxTheApp->CallAfter([] {

@@ -63,7 +63,7 @@ public:
     bool IsViewVisible() override;
     void ShowLanTab() override;
     void PostClose() override;
-    bool ModalShown() override;
+    bool BoxShown() override;
 
     // ---- IMainFrameView ----
     int ConfirmClose() override;

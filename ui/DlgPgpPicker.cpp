@@ -10,6 +10,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/eventfilter.h>
+#include <wx/modalhook.h>
 #include <wx/choice.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -40,7 +41,7 @@ bool IsMouseDown(wxEventType type) {
 // Sees every event while a picker is open: a press on another window of ours
 // closes the picker as cancelled and goes no further (the owner stays
 // unusable while the picker is up); another of our windows coming to the
-// front (a click on its title bar) closes it too.
+// front (a click on its title bar) or asked to close closes it too.
 class CDlgPgpPicker::COutsideClickFilter : public wxEventFilter {
 public:
     explicit COutsideClickFilter(CDlgPgpPicker* picker) : m_pPicker(picker) {}
@@ -55,6 +56,10 @@ public:
         } else if (type == wxEVT_ACTIVATE && static_cast<wxActivateEvent&>(event).GetActive()) {
             auto* win = wxDynamicCast(event.GetEventObject(), wxWindow);
             if (win && win != m_pPicker && win->IsTopLevel()) m_pPicker->EndPicker(wxID_CANCEL);
+        } else if (type == wxEVT_CLOSE_WINDOW) {
+            // The close goes on; the window waits for the picker's loop to end.
+            auto* win = wxDynamicCast(event.GetEventObject(), wxWindow);
+            if (win && win != m_pPicker) m_pPicker->EndPicker(wxID_CANCEL);
         }
         return Event_Skip;
     }
@@ -94,6 +99,8 @@ void CDlgPgpPicker::Place() {
 }
 
 int CDlgPgpPicker::DoModal() {
+    // Counted with the modal dialogs, so that nothing deletes its owner meanwhile.
+    WX_HOOK_MODAL_DIALOG();
     InitPicker();
     Layout();
     Fit();

@@ -25,6 +25,8 @@ public:
     // wxID_OK when the members hold the user's choice, else wxID_CANCEL.
     int DoModal();
     void EndPicker(int result);
+    // It runs as a modal dialog does, and ends as one.
+    void EndModal(int result) override { EndPicker(result); }
 
     // The picker open now, if any.
     static CDlgPgpPicker* GetActive() { return s_pActive; }

@@ -87,16 +87,23 @@ void CQuboViewLogic::OnTimer(int id) {
     }
 
     case IDT_CLOSE_WAIT: {
-        m_view.ShowProgress(u"");
-        m_view.ShowProgress(LoadResString(IDS_CLOSING));
         // Give up a wait on several devices.
         EndSeveralDevicesWait();
-        if (BusyBeyond(1) || m_view.ModalShown()) {
-            m_view.StartTimer(IDT_CLOSE_WAIT, kCloseWaitMs);
-        } else {
-            m_view.HideProgress();
-            m_view.PostClose();
+        m_view.StartTimer(IDT_CLOSE_WAIT, kCloseWaitMs);
+        // The user answers another box first: the closing box stays off it.
+        if (m_view.BoxShown()) {
+            if (m_bClosingShown) m_view.HideProgress();
+            m_bClosingShown = false;
+            break;
         }
+        m_view.ShowProgress(u"");
+        m_view.ShowProgress(LoadResString(IDS_CLOSING));
+        m_bClosingShown = true;
+        if (BusyBeyond(1)) break;
+        m_view.KillTimer(IDT_CLOSE_WAIT);
+        m_view.HideProgress();
+        m_bClosingShown = false;
+        m_view.PostClose();
         break;
     }
 
@@ -141,7 +148,9 @@ int CQuboViewLogic::ConfirmClose() {
         KeepOpen();
         return 0;
     }
-    if (!IsBusy()) {
+    // Every close comes here (the window manager, the menu, the close wait's
+    // own); none deletes the window under the loop of a box that is up.
+    if (!IsBusy() && !m_view.BoxShown()) {
         m_nViewState = VIEW_CLOSING;
         m_bCloseWaiting = false;
         return 1;

@@ -32,9 +32,10 @@ public:
     // Asks the main frame to close, after the current handler has returned;
     // its close handler asks ConfirmClose again.
     virtual void PostClose() = 0;
-    // A modal dialog of the program is up: its loop runs the timers too, and
-    // the frame must not go from under it.
-    virtual bool ModalShown() { return false; }
+    // Another box of the program is up (a message box, a dialog, a picker, a
+    // wait box): the frame must not go from under its loop, and the closing
+    // box must not cover it.
+    virtual bool BoxShown() { return false; }
 };
 
 class CQuboViewLogic : public CQuboViewComm {
@@ -101,4 +102,6 @@ private:
     int m_nHandlerDepth = 0;
     bool m_bChecking = false;
     bool m_bCloseWaiting = false;
+    // The close wait shows its box.
+    bool m_bClosingShown = false;
 };

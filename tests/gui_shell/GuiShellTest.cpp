@@ -55,6 +55,9 @@
 #include "ui/DlgAddrList.h"
 #include "ui/DlgDeviceSearch.h"
 #include "ui/DlgPasswd.h"
+#include "ui/DlgPgpPicker.h"
+#include "ui/BasePgpSchedule.h"
+#include "core/pages/SetSendRecData.h"
 #include "ui/EventLogWnd.h"
 #include "ui/MainFrame.h"
 #include "ui/MessageBox.h"
@@ -1221,12 +1224,15 @@ std::vector<bool> UsbInputStates(CSheetSettings* tree, CBasePGCtrl* grid) {
     return out;
 }
 
-bool RebootWaitShown() {
+// The reboot wait's box on screen, if any.
+CDspMessage* RebootWaitBox() {
     for (wxWindow* w : wxTopLevelWindows)
         if (auto* box = dynamic_cast<CDspMessage*>(w); box && box->IsShown() && box->GetMessage() == Res(3083))
-            return true;
-    return false;
+            return box;
+    return nullptr;
 }
+
+bool RebootWaitShown() { return RebootWaitBox() != nullptr; }
 
 }  // namespace
 
@@ -1321,17 +1327,13 @@ std::string ReadFileText(const fs::path& file) {
 
 // The reboot wait's box and its cancel button, as the user presses it; false when no such box is shown.
 bool PressRebootWaitCancel() {
-    for (wxWindow* w : wxTopLevelWindows) {
-        auto* box = dynamic_cast<CDspMessage*>(w);
-        if (!box || !box->IsShown() || box->GetMessage() != Res(3083)) continue;
-        wxWindow* button = box->FindWindow(wxID_OK);
-        if (!button) return false;
-        wxCommandEvent click(wxEVT_BUTTON, wxID_OK);
-        click.SetEventObject(button);
-        button->GetEventHandler()->ProcessEvent(click);
-        return true;
-    }
-    return false;
+    CDspMessage* box = RebootWaitBox();
+    wxWindow* button = box ? box->FindWindow(wxID_OK) : nullptr;
+    if (!button) return false;
+    wxCommandEvent click(wxEVT_BUTTON, wxID_OK);
+    click.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(click);
+    return true;
 }
 
 }  // namespace
@@ -2200,6 +2202,246 @@ TEST_F(GuiShellTest, TheSearchDialogBelongsToTheFrameAndTheMenuSearchBringsItFor
     Pump(200ms);
     EXPECT_TRUE(search->IsShown());
     EXPECT_GT(StackPlace(search), StackPlace(g_pMainFrame));
+}
+
+namespace {
+
+// The program's message boxes on screen: the toolkit's own dialogs, which
+// are no windows of wxWidgets.
+std::vector<GtkDialog*> MessageBoxesShown() {
+    std::vector<GtkDialog*> out;
+    GList* all = gtk_window_list_toplevels();
+    for (GList* l = all; l; l = l->next)
+        if (GTK_IS_MESSAGE_DIALOG(l->data) && gtk_widget_get_mapped(GTK_WIDGET(l->data)))
+            out.push_back(GTK_DIALOG(l->data));
+    g_list_free(all);
+    return out;
+}
+
+wxString MessageBoxText(GtkDialog* box) {
+    gchar* text = nullptr;
+    g_object_get(box, "text", &text, nullptr);
+    const wxString out = wxString::FromUTF8(text ? text : "");
+    g_free(text);
+    return out;
+}
+
+// The modal dialog of wxWidgets that is up, if any.
+wxDialog* ModalDialogShown() {
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* d = dynamic_cast<wxDialog*>(w); d && d->IsModal() && d->IsShown()) return d;
+    return nullptr;
+}
+
+// What a taskbar or a window list sends: the window manager is asked to close the window.
+void AskWindowManagerToClose(wxWindow* frame) {
+    Display* dpy = XOpenDisplay(nullptr);
+    ASSERT_NE(dpy, nullptr);
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = GDK_WINDOW_XID(gtk_widget_get_window(frame->GetHandle()));
+    e.xclient.message_type = XInternAtom(dpy, "_NET_CLOSE_WINDOW", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = CurrentTime;
+    e.xclient.data.l[1] = 2;  // from a pager or taskbar
+    XSendEvent(dpy, DefaultRootWindow(dpy), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XCloseDisplay(dpy);
+}
+
+bool ClosingBoxShown() {
+    return g_pView && g_pView->GetProgress() && g_pView->GetProgress()->IsShown() &&
+           g_pView->GetProgress()->GetMessage() == Res(IDS_CLOSING);
+}
+
+}  // namespace
+
+// Under a window manager, as users run the program.
+class GuiShellWmTest : public GuiShellTest {
+protected:
+    void SetUp() override {
+        GuiShellTest::SetUp();
+        dpy = XOpenDisplay(nullptr);
+        ASSERT_NE(dpy, nullptr);
+        wm = StartWindowManager(dpy);
+        ASSERT_GT(wm, 0);
+    }
+    void TearDown() override {
+        GuiShellTest::TearDown();
+        StopWindowManager(wm);
+        if (dpy) XCloseDisplay(dpy);
+    }
+    Display* dpy = nullptr;
+    pid_t wm = -1;
+};
+
+// The window manager is asked to close the main window while a box of the
+// program runs its own loop over it: the send-time picker of the
+// recorded-data page, a message box, the about box, the address-list dialog.
+// The window stays while the box's loop runs. The picker, which any action
+// outside it ends, ends at the close, and the window goes once its loop is
+// over. A modal dialog or message box keeps the window from taking input,
+// the close too, as on the system the program comes from: the window stays,
+// and a close asked for after the box goes as usual.
+TEST_F(GuiShellWmTest, ACloseFromTheWindowManagerWaitsForTheBoxThatIsUp) {
+    Simulator sim({"--usb", "A2:50740051", "--settings",
+                   WriteSettings("50740051 SUCP.ENABLE=1\n50740051 SUCP.EVT1=110930\n").string()},
+                  ports);
+    ASSERT_TRUE(sim.Ready());
+    struct Case {
+        const char* name;
+        std::function<void()> open;  // returns once the box is over
+        std::function<bool()> shown;
+        std::function<void()> answer;
+        bool endsAtClose;
+    };
+    wxPGProperty* sendTime = nullptr;
+    const Case cases[] = {
+        {"send-time picker", [&] { static_cast<CBasePgpSchedule*>(sendTime)->OnClickButton(); },
+         [] { return CDlgPgpPicker::GetActive() != nullptr; },
+         [] {
+             if (CDlgPgpPicker* picker = CDlgPgpPicker::GetActive()) picker->EndPicker(wxID_CANCEL);
+         },
+         true},
+        {"message box", [] { QuboMessageBox(Res(3008), wxOK | wxICON_INFORMATION, g_pMainFrame); },
+         [] { return !MessageBoxesShown().empty(); },
+         [] {
+             for (GtkDialog* box : MessageBoxesShown()) gtk_dialog_response(box, GTK_RESPONSE_OK);
+         },
+         false},
+        {"about box", [] { g_pView->OnAppAbout(); }, [] { return ModalDialogShown() != nullptr; },
+         [] { ModalDialogShown()->EndModal(wxID_OK); }, false},
+        {"address-list dialog", [] { g_pView->OnManageAddressList(); }, [] { return ModalDialogShown() != nullptr; },
+         [] { ModalDialogShown()->EndModal(wxID_CANCEL); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The box is the program's own here, not the tests' stand-in.
+        SetMessageBoxHook({});
+        fs::remove(ExportFile());
+        ASSERT_TRUE(Start());
+        ASSERT_TRUE(PumpUntil([&] { return ExportHasSerial("50740051"); }, 20s));
+        ASSERT_TRUE(PumpUntil([] { return g_bCommIdle.load() == 1; }, 5s));
+        g_pMainFrame->Raise();
+        Pump(300ms);
+        CSettingsSheet* sheet = g_pView->GetTree()->Tab(kTransportUsb)->FuncSheet()->Page(FUNC_BASE)->Sheet();
+        for (size_t i = 0; i < sheet->PageCount(); ++i) {
+            if (sheet->PageWnd(i)->Model().PageCode() != PAGE_SENDRECDATA) continue;
+            sheet->SetSelection(i);
+            sendTime = sheet->PageWnd(i)->PropertyOf(CSetSendRecData::kSendTime1);
+        }
+        ASSERT_NE(sendTime, nullptr);
+        Pump(300ms);
+
+        bool asked = false, inLoop = true, deletedInLoop = false, upAfterAsking = false;
+        std::chrono::steady_clock::time_point askedAt;
+        Ticker tick([&] {
+            if (inLoop && (g_pMainFrame == nullptr || wxTheApp->IsScheduledForDestruction(g_pMainFrame)))
+                deletedInLoop = true;
+            if (!asked && c.shown()) {
+                asked = true;
+                askedAt = std::chrono::steady_clock::now();
+                AskWindowManagerToClose(g_pMainFrame);
+            } else if (asked && askedAt != std::chrono::steady_clock::time_point{} &&
+                       std::chrono::steady_clock::now() - askedAt > 1500ms) {
+                askedAt = {};
+                upAfterAsking = c.shown();
+                if (upAfterAsking) c.answer();
+            }
+        });
+        c.open();
+        inLoop = false;
+        EXPECT_TRUE(asked);
+        EXPECT_FALSE(deletedInLoop);
+        EXPECT_NE(upAfterAsking, c.endsAtClose);
+        if (!c.endsAtClose) {
+            Pump(1s);
+            ASSERT_NE(g_pMainFrame, nullptr);
+            AskWindowManagerToClose(g_pMainFrame);
+        }
+        EXPECT_TRUE(PumpUntil([] { return g_pMainFrame == nullptr; }, 5s));
+        Quit();
+    }
+}
+
+// A send whose device does not come back from its restart: "ファイル" →
+// "終了" during the reboot wait. The closing box neither covers the wait's
+// "キャンセル" nor comes over the message that follows it; the cancel is
+// reached where the user sees it, and the program goes once all is answered.
+TEST_F(GuiShellWmTest, TheClosingBoxLeavesTheRebootWaitAndTheMessageAfterItInSight) {
+    Simulator sim({"--usb", "B1:50720052", "--restart-ms", "600000", "--settings",
+                   WriteSettings("50720052 UINF.NAME=AsRead\n").string()},
+                  ports);
+    ASSERT_TRUE(sim.Ready());
+    SetMessageBoxHook({});
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(PumpUntil([&] { return ExportHasSerial("50720052"); }, 20s));
+    ASSERT_TRUE(PumpUntil([] { return g_bCommIdle.load() == 1; }, 5s));
+    g_pMainFrame->Raise();
+    Pump(300ms);
+    CSettingsPageWnd* device = g_pView->GetTree()->Tab(kTransportUsb)->FuncSheet()->Page(FUNC_BASE)->Sheet()->PageWnd(0);
+    CBasePGCtrl* grid = device->Grid();
+    wxPGProperty* name = grid->GetPropertyByName(CSettingsPageWnd::ItemName(CSetGeneral::kName));
+    ASSERT_NE(name, nullptr);
+    GridTyping(grid, name, "Renamed").Run();
+
+    enum Stage { kSending, kQuitAsked, kCancelPressed, kDone } stage = kSending;
+    std::chrono::steady_clock::time_point since, boxSince;
+    std::vector<wxString> boxes;
+    bool closingOverWait = false, closingOverBox = false, cancelReached = false;
+    Ticker tick([&] {
+        const auto now = std::chrono::steady_clock::now();
+        CDspMessage* wait = RebootWaitBox();
+        if (wait && ClosingBoxShown()) closingOverWait = true;
+        for (GtkDialog* box : MessageBoxesShown()) {
+            if (ClosingBoxShown()) closingOverBox = true;
+            const wxString text = MessageBoxText(box);
+            if (boxes.empty() || boxes.back() != text) {
+                boxes.push_back(text);
+                boxSince = now;
+                continue;
+            }
+            // Read for a while, then answered: Yes to a question.
+            if (now - boxSince < 1000ms) continue;
+            const bool question = gtk_dialog_get_widget_for_response(box, GTK_RESPONSE_YES) != nullptr;
+            gtk_dialog_response(box, question ? GTK_RESPONSE_YES : GTK_RESPONSE_OK);
+            boxes.push_back(wxString());
+        }
+        if (stage == kSending && wait) {
+            stage = kQuitAsked;
+            since = now;
+            wxCommandEvent exit(wxEVT_MENU, ID_APP_EXIT);
+            exit.SetEventObject(g_pMainFrame);
+            g_pMainFrame->GetEventHandler()->AddPendingEvent(exit);
+        } else if (stage == kQuitAsked && wait && MessageBoxesShown().empty() && now - since > 2500ms) {
+            // The user clicks where the wait's button is on the screen.
+            stage = kCancelPressed;
+            since = now;
+            SaveScreenshot(g_pMainFrame, fs::path(QUBO_SHOT_DIR) / "close-during-reboot-wait.png");
+            wxWindow* button = wait->FindWindow(wxID_OK);
+            wxUIActionSimulator sim;
+            sim.MouseMove(button->GetScreenPosition() + button->GetSize() / 2);
+            sim.MouseClick();
+        } else if (stage == kCancelPressed) {
+            if (!wait) {
+                cancelReached = true;
+                stage = kDone;
+            } else if (now - since > 3s) {
+                // Not reached: the wait is ended so that the test ends.
+                stage = kDone;
+                wait->Hide();
+            }
+        }
+    });
+    wxCommandEvent send(wxEVT_BUTTON, IDC_SEND_SETTINGS);
+    send.SetEventObject(device->SendButton());
+    device->SendButton()->ProcessWindowEvent(send);
+    EXPECT_TRUE(cancelReached);
+    EXPECT_TRUE(PumpUntil([] { return g_pMainFrame == nullptr; }, 10s));
+    EXPECT_FALSE(closingOverWait);
+    EXPECT_FALSE(closingOverBox);
+    // The question on the way out and the send's success were seen and answered.
+    EXPECT_GE(std::count(boxes.begin(), boxes.end(), Res(3008)), 1) << boxes.size();
+    EXPECT_EQ(stage, kDone);
 }
 
 // The real application object; the tests start and end it themselves.

@@ -86,6 +86,8 @@ public:
     bool IsViewVisible() override { return visible; }
     void ShowLanTab() override { ++lanTabs; }
     void PostClose() override { ++closes; }
+    bool BoxShown() override { return box; }
+    bool box = false;  // another box of the program is up
 };
 
 class ViewLogicTest : public ::testing::Test {
@@ -363,6 +365,40 @@ TEST_F(ViewLogicTest, CloseDuringWorkWaitsShowingItAndClosesAfterwards) {
         EXPECT_EQ(view.ConfirmClose(), 1) << b.name;
         view.m_nViewState = VIEW_VISIBLE;
     }
+}
+
+// A close while another box is up waits for it, its closing box kept off
+// that box, also when one comes up while the close waits for an exchange.
+TEST_F(ViewLogicTest, CloseWaitsForABoxThatIsUpAndKeepsItsBoxOffIt) {
+    StartVisible();
+    host.box = true;
+    EXPECT_EQ(view.ConfirmClose(), 0);
+    Fire(IDT_CLOSE_WAIT);
+    EXPECT_TRUE(host.progress.empty());
+    EXPECT_TRUE(host.armed.count(IDT_CLOSE_WAIT));
+    EXPECT_EQ(host.closes, 0);
+
+    // The box is answered while an exchange still runs: the closing box shows.
+    host.box = false;
+    g_nUsbCommResult = COMM_PENDING;
+    Fire(IDT_CLOSE_WAIT);
+    EXPECT_EQ(host.progress, (std::vector<std::string>{"", Res(3085)}));
+    // The exchange shows a message: the closing box leaves it.
+    host.box = true;
+    int hides = host.hides;
+    Fire(IDT_CLOSE_WAIT);
+    EXPECT_EQ(host.hides, hides + 1);
+    EXPECT_EQ(host.progress.size(), 2u);
+    EXPECT_EQ(host.closes, 0);
+
+    host.box = false;
+    g_nUsbCommResult = 1;
+    hides = host.hides;
+    Fire(IDT_CLOSE_WAIT);
+    EXPECT_EQ(host.hides, hides + 1);
+    EXPECT_EQ(host.closes, 1);
+    EXPECT_FALSE(host.armed.count(IDT_CLOSE_WAIT));
+    EXPECT_EQ(view.ConfirmClose(), 1);
 }
 
 TEST_F(ViewLogicTest, CloseWaitEndsAWaitOnSeveralDevices) {
