@@ -1888,6 +1888,89 @@ TEST_F(GuiShellTest, PagesFirstShownDuringAnExchangeStartWithTheirButtonsOff) {
     for (const auto& [button, enabled] : after) EXPECT_TRUE(enabled) << button;
 }
 
+// The LAN device page, read and edited, stays on view while the user runs a
+// send test over USB; during its polls the user clicks the LAN tab and its
+// basic settings (tab clicks only): the page's send is off, and pressing it
+// all the same sends nothing to the LAN device.
+TEST_F(GuiShellTest, APageOfTheOtherTabStartsNothingWhileASendTestPolls) {
+    const fs::path log = root / "requests.log";
+    Simulator sim({"--usb", "B1:50720101", "--lan", "B1:50720102@0:secret", "--log", log.string(), "--restart-ms",
+                   "500", "--settings",
+                   WriteSettings("50720101 CURP.TO1=to@example.com\n50720101 NSRV.SMTPSV=smtp.example.com\n"
+                                 "50720101 NSRV.FROM=from@example.com\n50720102 UINF.NAME=LanOne\n")
+                       .string()},
+                  ports);
+    ASSERT_TRUE(sim.Ready());
+    ASSERT_NE(SaveOneLanDevice(sim, u"secret"), 0);
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(PumpUntil([&] { return fs::exists(ExportFile()) && ExportHasSerial("50720101"); }, 20s));
+    ASSERT_TRUE(PumpUntil([] { return g_bCommIdle.load() == 1; }, 5s));
+    CSheetSettings* tree = g_pView->GetTree();
+    std::vector<CBaseNetBase*> pages;
+    ASSERT_NO_FATAL_FAILURE(ShowLanSide(pages));
+    CBaseNetBase::SetPasswordHook([](std::u16string& password) {
+        password = u"secret";
+        return true;
+    });
+    pages[FUNC_BASE]->List()->SelectRow(0);
+    wxCommandEvent get(wxEVT_MENU, ID_GET_SETTINGS);
+    g_pMainFrame->ProcessWindowEvent(get);
+    CBaseNetBase::SetPasswordHook({});
+    ASSERT_TRUE(PumpUntil([] { return g_bCommIdle.load() == 1; }, 10s));
+    ASSERT_TRUE(tree->Pages(kTransportLan).IsLoaded(PAGE_DEVICE));
+    g_pMainFrame->Raise();
+    Pump(300ms);
+    CSettingsPageWnd* lanDevice = PageWndOf(tree, kTransportLan, FUNC_BASE, PAGE_DEVICE);
+    ASSERT_NE(lanDevice, nullptr);
+    wxPGProperty* name = lanDevice->Grid()->GetPropertyByName(CSettingsPageWnd::ItemName(CSetGeneral::kName));
+    ASSERT_NE(name, nullptr);
+    GridTyping(lanDevice->Grid(), name, "LanRenamed").Run();
+    ASSERT_NE(g_pView->Logic().HasUnsentSettings(kTransportLan), 0);
+
+    tree->SetSelection(0);
+    ASSERT_TRUE(PumpUntil([] { return g_pView->Logic().m_nTransport == kTransportUsb; }, 2s));
+    tree->Tab(kTransportUsb)->FuncSheet()->SetSelection(static_cast<size_t>(FUNC_TEST));
+    Pump(200ms);
+    CSettingsPageWnd* test = PageWndOf(tree, kTransportUsb, FUNC_TEST, PAGE_TEST);
+    ASSERT_NE(test, nullptr);
+    messages.clear();
+    const size_t logBefore = ReadFileText(log).size();
+    auto since = [&] { return ReadFileText(log).substr(logBefore); };
+    Click(test, 1096, wxEVT_RADIOBUTTON);
+    Click(test, IDC_RUN_TEST);
+    ASSERT_TRUE(PumpUntil([&] { return since().find("50720101 usb ETLAN") != std::string::npos; }, 10s));
+    // The device is still busy for the first polls: the test goes on polling.
+    ASSERT_EQ(sim.Command("fault 50720101 ETLAN status 7-1 2").rfind("ok", 0), 0u);
+    ASSERT_EQ(g_bCommIdle.load(), 0);
+
+    tree->SetSelection(1);
+    Pump(200ms);
+    tree->Tab(kTransportLan)->FuncSheet()->SetSelection(static_cast<size_t>(FUNC_BASE));
+    Pump(200ms);
+    ASSERT_EQ(g_bCommIdle.load(), 0);
+    EXPECT_FALSE(lanDevice->SendButton()->IsEnabled());
+    // Pressed all the same (a click that was on its way): nothing starts.
+    Click(lanDevice, IDC_SEND_SETTINGS);
+    Pump(1s);
+    EXPECT_EQ(since().find("50720102 lan"), std::string::npos) << since();
+    EXPECT_EQ(sim.Command("get 50720102 UINF.NAME"), "ok LanOne");
+    // The test still polls, and every button made so far stays off meanwhile.
+    ASSERT_EQ(g_bCommIdle.load(), 0);
+    std::map<std::string, bool> whilePolling = MadeActionButtons(tree);
+    EXPECT_GE(whilePolling.size(), 2u);
+    for (const auto& [button, enabled] : whilePolling) EXPECT_FALSE(enabled) << button;
+
+    ASSERT_TRUE(PumpUntil([] { return g_bCommIdle.load() == 1; }, 30s));
+    Pump(300ms);
+    // The start, two busy polls and the last one.
+    const std::string requests = since();
+    size_t etlan = 0;
+    for (size_t at = requests.find("usb ETLAN"); at != std::string::npos; at = requests.find("usb ETLAN", at + 1)) ++etlan;
+    EXPECT_EQ(etlan, 4u) << requests;
+    for (const auto& [button, enabled] : MadeActionButtons(tree)) EXPECT_TRUE(enabled) << button;
+    EXPECT_NE(g_pView->Logic().HasUnsentSettings(kTransportLan), 0);  // the edit waits for its own send
+}
+
 // After a cancelled reboot wait the poll finds the device again; the pages
 // still hold the device read before and the user's unsent edit.
 TEST_F(GuiSecondDeviceTest, ThePollAfterACancelledRebootWaitAsksBeforeItReads) {
