@@ -64,7 +64,7 @@ Request MakeRecordInfoRequest() {
 ExchangeOptions ReadAllOptions(int transport, std::u16string status) {
     return ExchangeOptions()
         .LockSheets(transport)
-        .Busy(ExchangeOptions::Pages::BothSides)
+        .Busy()
         .BasicSheetOff(transport)
         .WithStatus(std::move(status));
 }
@@ -88,8 +88,7 @@ int SideOf(int transport) { return transport == kTransportLan ? 1 : 0; }
 void CQuboViewComm::BeginExchange(const ExchangeOptions& o) {
     if (o.lockTransport >= 0 && m_nSheetLocks[SideOf(o.lockTransport)]++ == 0)
         m_host.LockSettingsSheets(o.lockTransport, true);
-    if (o.pages != ExchangeOptions::Pages::Kept && m_nPagesOff++ == 0)
-        m_host.EnablePages(false, o.pages == ExchangeOptions::Pages::BothSides);
+    if (o.busy) ShowIdleState();
     if (o.basicSheet >= 0 && m_nBasicSheetOff[SideOf(o.basicSheet)]++ == 0)
         m_host.EnableBasicSheet(o.basicSheet, false);
     if (!o.status.empty()) {
@@ -99,16 +98,7 @@ void CQuboViewComm::BeginExchange(const ExchangeOptions& o) {
 }
 
 void CQuboViewComm::EndExchange(const ExchangeOptions& o) {
-    const bool pagesHeld = o.pages != ExchangeOptions::Pages::Kept;
-    if (pagesHeld && m_nPagesOff > 0) --m_nPagesOff;
-    // The buttons follow what still holds: a page shown meanwhile turned both
-    // sides off, whoever held them, so once nothing runs both come back.
-    if ((o.busy || pagesHeld) && m_nPagesOff == 0) {
-        if (g_bCommIdle.load() == 1)
-            m_host.EnablePages(true, true);
-        else if (pagesHeld)  // an outer holder keeps the pages as they were
-            m_host.EnablePages(true, o.pages == ExchangeOptions::Pages::BothSides);
-    }
+    if (o.busy) ShowIdleState();
     if (int& n = m_nBasicSheetOff[SideOf(o.basicSheet)]; o.basicSheet >= 0 && n > 0 && --n == 0)
         m_host.EnableBasicSheet(o.basicSheet, true);
     if (!o.status.empty() && !m_statusTexts.empty()) {
@@ -117,6 +107,12 @@ void CQuboViewComm::EndExchange(const ExchangeOptions& o) {
     }
     if (int& n = m_nSheetLocks[SideOf(o.lockTransport)]; o.lockTransport >= 0 && n > 0 && --n == 0)
         m_host.LockSettingsSheets(o.lockTransport, false);
+}
+
+void CQuboViewComm::ShowIdleState() {
+    // One state for the buttons of every page, shown or not, of both sides:
+    // while anything holds the link, nothing the user presses may start another exchange.
+    m_host.EnablePages(g_bCommIdle.load() == 1, true);
 }
 
 // ---- targets and waits ----
@@ -184,7 +180,7 @@ void CQuboViewComm::WriteExport() { WriteSettingsTextFile(m_doc); }
 int CQuboViewComm::CheckUsbConnection(int lock, const UsbCheckWait& wait) {
     std::optional<ExchangeScope> busy;
     if (lock == 1)
-        busy.emplace(this, ExchangeOptions().Busy(ExchangeOptions::Pages::UsbSide).WithStatus(Str(IDS_USB_BUSY)));
+        busy.emplace(this, ExchangeOptions().Busy().WithStatus(Str(IDS_USB_BUSY)));
     // A device change from here on, even while the check counts or its box is
     // open, ends a wait on several devices.
     const int changes = m_nDeviceChanges;
@@ -334,11 +330,13 @@ void CQuboViewComm::StartUsbRcvAll() {
 // ---- sending settings ----
 
 void CQuboViewComm::OnSendSettings() {
+    // A button pressed before another exchange turned it off.
+    if (ExchangeRunning()) return;
     // Held from the page checks to the end of the reboot wait.
     const bool usb = m_nTransport == kTransportUsb;
     ExchangeScope running(this, ExchangeOptions()
                                     .LockSheets(m_nTransport)
-                                    .Busy(ExchangeOptions::Pages::BothSides)
+                                    .Busy()
                                     .WithStatus(Str(usb ? IDS_USB_BUSY : IDS_LAN_BUSY)));
     SendBaseParam(m_nTransport);
 }

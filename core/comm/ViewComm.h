@@ -126,6 +126,8 @@ public:
     // ---- running exchanges (ExchangeScope) ----
     void BeginExchange(const ExchangeOptions& options) override;
     void EndExchange(const ExchangeOptions& options) override;
+    // The pages' action buttons, of both sides, as the idle flag says.
+    void ShowIdleState();
 
     // ---- connection ----
     // How a check meets several devices: `stop` may end the wait as a device
@@ -224,10 +226,9 @@ private:
     void WriteExport();
 
     // Holders of the running exchanges: per transport of the sheet lock and of
-    // the basic sheet, of the pages' buttons, and the status texts they set.
+    // the basic sheet, and the status texts they set.
     int m_nSheetLocks[2] = {0, 0};
     int m_nBasicSheetOff[2] = {0, 0};
-    int m_nPagesOff = 0;
     int m_nDeviceChanges = 0;  // EndSeveralDevicesWait calls
     std::vector<std::u16string> m_statusTexts;
 };

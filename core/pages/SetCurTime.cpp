@@ -244,13 +244,15 @@ void CSetCurTime::SetIdle(bool idle) {
     if (idle)
         m_exchange.reset();
     else if (!m_exchange)
-        m_exchange.emplace(Comm(), ExchangeOptions().LockSheets(m_nTransport).Busy(ExchangeOptions::Pages::BothSides));
+        m_exchange.emplace(Comm(), ExchangeOptions().LockSheets(m_nTransport).Busy());
     if (m_pClockView) m_pClockView->EnableRadios(idle);
 }
 
 uint32_t CSetCurTime::BusyId() const { return m_nTransport == kTransportUsb ? IDS_USB_BUSY : IDS_LAN_BUSY; }
 
 bool CSetCurTime::CheckBeforeSend() {
+    // A button pressed before another exchange turned it off.
+    if (ExchangeRunning()) return false;
     if (m_nLoaded == 0 || !m_pDoc) {
         Info(IDS_READ_FIRST);
         return false;

@@ -711,7 +711,7 @@ std::function<void(IDeviceExchanges*)> InnerScope(ExchangeOptions options) {
 ExchangeOptions HoldingAll(std::u16string status) {
     return ExchangeOptions()
         .LockSheets(kTransportUsb)
-        .Busy(ExchangeOptions::Pages::BothSides)
+        .Busy()
         .BasicSheetOff(kTransportUsb)
         .WithStatus(std::move(status));
 }
@@ -735,16 +735,12 @@ TEST_F(GuiShellTest, AnInnerExchangeScopeLeavesWhatItHoldsToTheOutermost) {
     ASSERT_EQ(free.lanSheets, std::vector<bool>(FUNC_COUNT, true));
     ASSERT_EQ(free.status, "");
 
-    using Pages = ExchangeOptions::Pages;
     const NestedScopeCase cases[] = {
-        {"idle flag", ExchangeOptions().Busy(), InnerScope(ExchangeOptions().Busy())},
-        {"USB page buttons", ExchangeOptions().Busy(Pages::UsbSide), InnerScope(ExchangeOptions().Busy(Pages::UsbSide))},
-        {"both sides' page buttons", ExchangeOptions().Busy(Pages::BothSides),
-         InnerScope(ExchangeOptions().Busy(Pages::BothSides))},
-        {"both sides' page buttons, the inner scope the USB side's only", ExchangeOptions().Busy(Pages::BothSides),
-         InnerScope(ExchangeOptions().Busy(Pages::UsbSide))},
-        {"USB page buttons, the inner scope both sides'", ExchangeOptions().Busy(Pages::UsbSide),
-         InnerScope(ExchangeOptions().Busy(Pages::BothSides))},
+        {"idle flag and both sides' page buttons", ExchangeOptions().Busy(), InnerScope(ExchangeOptions().Busy())},
+        {"idle flag, the inner scope also the LAN sheet lock", ExchangeOptions().Busy(),
+         InnerScope(ExchangeOptions().Busy().LockSheets(kTransportLan))},
+        {"USB sheet lock, the inner scope the idle flag", ExchangeOptions().LockSheets(kTransportUsb),
+         InnerScope(ExchangeOptions().Busy())},
         {"USB sheet lock", ExchangeOptions().LockSheets(kTransportUsb),
          InnerScope(ExchangeOptions().LockSheets(kTransportUsb))},
         {"LAN sheet lock", ExchangeOptions().LockSheets(kTransportLan),
@@ -1620,7 +1616,7 @@ TEST_F(GuiSecondDeviceTest, RebootWaitWithSeveralDevicesTellsOnceAndEndsOnCancel
     auto returned = std::chrono::steady_clock::now();
     int resultAfterWait = 0;
     {
-        ExchangeScope busy(&logic, ExchangeOptions().Busy(ExchangeOptions::Pages::BothSides));
+        ExchangeScope busy(&logic, ExchangeOptions().Busy());
         ASSERT_EQ(sim->Command(std::string("attach ") + kSecond).rfind("ok", 0), 0u);
         // The restart command was sent: the device must be found again.
         logic.SetUsbSerial(0);
@@ -2005,7 +2001,7 @@ TEST_F(GuiSecondDeviceTest, ThePollAfterACancelledRebootWaitAsksBeforeItReads) {
         // The restart was sent; the device is away and the user cancels the wait.
         ASSERT_EQ(sim->Command(std::string("detach ") + kFirst).rfind("ok", 0), 0u);
         {
-            ExchangeScope busy(&logic, ExchangeOptions().Busy(ExchangeOptions::Pages::BothSides));
+            ExchangeScope busy(&logic, ExchangeOptions().Busy());
             logic.SetUsbSerial(0);
             Ticker cancel([] { PressRebootWaitCancel(); });
             logic.WaitReboot(logic.Target(kTransportUsb));
