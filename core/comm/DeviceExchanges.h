@@ -84,8 +84,8 @@ public:
                          int capacity, bool errorBoxes, int* replyLength = nullptr) = 0;
     // WDTIM DTIME (kept in the working copy only when taken): 1 when taken.
     virtual int WriteClock(const DeviceTarget& target, std::u16string_view dtime) = 0;
-    // RDTIM into the document, silent: 1 when read.
-    virtual int ReadClock(const DeviceTarget& target) = 0;
+    // RDTIM into the document, silent unless asked for error boxes: 1 when read.
+    virtual int ReadClock(const DeviceTarget& target, bool errorBoxes = false) = 0;
     virtual int ReadStatus(const DeviceTarget& target, CDevStatus& status, bool errorBoxes) = 0;
     // One group sent and read back (the clock page's WDTIM and WNSRV): 1 sent,
     // 0 unchanged, or the error code (shown).

@@ -463,17 +463,19 @@ int CQuboViewComm::SendRequest(const DeviceTarget& target, std::u16string_view c
 
 int CQuboViewComm::WriteClock(const DeviceTarget& target, std::u16string_view dtime) {
     // A refused time is not the device's clock: the clock checks and the
-    // reserved start go on from the one read last.
+    // reserved start go on from the one read last. A taken one runs from the
+    // moment it went out, read back or not.
+    const int64_t sent = static_cast<int64_t>(std::time(nullptr));
     const int r = SendRequest(target, u"WDTIM", u"DTIME", dtime);
-    if (r == 1) m_doc.Pair(target.transport).edit.DTIM.DTIME = dtime;
+    if (r == 1) SetDeviceClock(m_doc.Pair(target.transport).edit, dtime, sent);
     return r;
 }
 
-int CQuboViewComm::ReadClock(const DeviceTarget& target) {
+int CQuboViewComm::ReadClock(const DeviceTarget& target, bool errorBoxes) {
     Request q = MakeRequest(u"RDTIM");
     unsigned char reply[kClockReply] = {};
     int n = 0;
-    if (Exchange(target, q.length, q.buf, reply, kClockReply, false, &n) <= 0) return 0;
+    if (Exchange(target, q.length, q.buf, reply, kClockReply, errorBoxes, &n) <= 0) return 0;
     ParseReply(n, m_doc.Pair(target.transport), u"RDTIM", reply);
     ICommPages& pages = m_host.Pages(target.transport);
     if (pages.IsShown(PAGE_SENDRECDATA)) pages.SetClockReference();

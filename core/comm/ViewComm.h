@@ -187,7 +187,7 @@ public:
     int Exchange(const DeviceTarget& target, int length, const unsigned char* request, unsigned char* reply,
                  int capacity, bool errorBoxes, int* replyLength = nullptr) override;
     int WriteClock(const DeviceTarget& target, std::u16string_view dtime) override;
-    int ReadClock(const DeviceTarget& target) override;
+    int ReadClock(const DeviceTarget& target, bool errorBoxes = false) override;
     // The RUINF reply into the caller's 1024-byte buffer: its length, or -1.
     int ReadDeviceInfo(const DeviceTarget& target, unsigned char* buffer);
     int ReadStatus(const DeviceTarget& target, CDevStatus& status, bool errorBoxes) override;

@@ -290,13 +290,12 @@ int CSetCurTime::OnBnClickedSendTime(const ClockChoice& choice) {
     Status(BusyId());
     int ok = 0;
     if (comm->WriteClock(target, dtime) == 1) {
-        comm->ReadClock(target);
-        ok = 1;
-    }
-    if (ok) {
+        // A refused read-back is told as a refused clock read is, and no
+        // success follows it; the clock goes on from the time set.
+        ok = comm->ReadClock(target, true);
         TakeDeviceClock();
-        Info(IDS_COMM_DONE);
     }
+    if (ok) Info(IDS_COMM_DONE);
     SetIdle(true);
     return ok;
 }
