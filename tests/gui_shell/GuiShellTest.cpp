@@ -2107,21 +2107,43 @@ TEST_F(GuiShellTest, ARefusedRestartAfterASendEndsWithItsError) {
     g_pMainFrame->Raise();
     Pump(300ms);
 
+    // The basic settings' send, and the clock page's own send of its settings.
     struct Case {
         const char* what;
         int transport;
         const char* serial;
+        int func;
     };
-    const Case cases[] = {{"LAN", kTransportLan, "50720062"}, {"USB", kTransportUsb, "50720061"}};
+    const Case cases[] = {{"LAN", kTransportLan, "50720062", FUNC_BASE},
+                          {"USB", kTransportUsb, "50720061", FUNC_BASE},
+                          {"LAN clock page", kTransportLan, "50720062", FUNC_TIME},
+                          {"USB clock page", kTransportUsb, "50720061", FUNC_TIME}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        const std::string via = std::string(c.serial) + (c.transport == kTransportLan ? " lan " : " usb ");
         tree->SetSelection(c.transport == kTransportLan ? 1 : 0);
         ASSERT_TRUE(PumpUntil([&] { return g_pView->Logic().m_nTransport == c.transport; }, 2s));
-        CSettingsPageWnd* device = tree->Tab(c.transport)->FuncSheet()->Page(FUNC_BASE)->Sheet()->PageWnd(0);
-        wxPGProperty* name = device->Grid()->GetPropertyByName(CSettingsPageWnd::ItemName(CSetGeneral::kName));
-        ASSERT_NE(name, nullptr);
-        GridTyping(device->Grid(), name, std::string("Renamed") + c.what).Run();
+        tree->Tab(c.transport)->FuncSheet()->SetSelection(static_cast<size_t>(c.func));
+        Pump(200ms);
+        wxButton* sendButton = nullptr;
+        if (c.func == FUNC_BASE) {
+            CSettingsPageWnd* device = tree->Tab(c.transport)->FuncSheet()->Page(FUNC_BASE)->Sheet()->PageWnd(0);
+            wxPGProperty* name = device->Grid()->GetPropertyByName(CSettingsPageWnd::ItemName(CSetGeneral::kName));
+            ASSERT_NE(name, nullptr);
+            GridTyping(device->Grid(), name, std::string("Renamed") + c.what).Run();
+            sendButton = device->SendButton();
+        } else {
+            auto* clockPage = dynamic_cast<CSetCurTimeWnd*>(PageWndOf(tree, c.transport, FUNC_TIME, PAGE_CLOCK));
+            ASSERT_NE(clockPage, nullptr);
+            wxPGProperty* form = clockPage->PropertyOf(CSetCurTime::ITEM_FORM);
+            ASSERT_NE(form, nullptr);
+            clockPage->Grid()->ChangePropertyValue(form, form->GetValue().GetLong() == 3 ? 4L : 3L);
+            Pump(200ms);
+            sendButton = clockPage->SendSettingsButton();
+        }
         ASSERT_NE(g_pView->Logic().HasUnsentSettings(c.transport), 0);
+        ASSERT_TRUE(sendButton->IsEnabled());
+        const size_t logBefore = ReadFileText(log).size();
         ASSERT_EQ(sim.Command(std::string("fault ") + c.serial + " EINIT status 2-7 1").rfind("ok", 0), 0u);
         messages.clear();
         // Should a wait come all the same, the user cancels it after a while.
@@ -2134,16 +2156,23 @@ TEST_F(GuiShellTest, ARefusedRestartAfterASendEndsWithItsError) {
             if (std::chrono::steady_clock::now() - shownAt > 3s) PressRebootWaitCancel();
         });
         const auto started = std::chrono::steady_clock::now();
-        wxCommandEvent send(wxEVT_BUTTON, IDC_SEND_SETTINGS);
-        send.SetEventObject(device->SendButton());
-        device->SendButton()->ProcessWindowEvent(send);
+        wxCommandEvent send(wxEVT_BUTTON, sendButton->GetId());
+        send.SetEventObject(sendButton);
+        sendButton->ProcessWindowEvent(send);
         const auto took = std::chrono::steady_clock::now() - started;
         ASSERT_TRUE(PumpUntil([] { return g_bCommIdle.load() == 1; }, 10s));
-        // The name reached the device; the restart was refused.
-        EXPECT_EQ(sim.Command(std::string("get ") + c.serial + " UINF.NAME"), std::string("ok Renamed") + c.what);
-        EXPECT_NE(ReadFileText(log).find(std::string(c.serial) + (c.transport == kTransportLan ? " lan" : " usb") +
-                                         " EINIT"),
-                  std::string::npos);
+        // Time for the clock reads that follow a restart, should they come.
+        Pump(c.func == FUNC_TIME ? 4s : 300ms);
+        EXPECT_EQ(g_bCommIdle.load(), 1);
+        // The edit reached the device; the restart was refused, and nothing followed it.
+        const std::string requests = ReadFileText(log).substr(logBefore);
+        if (c.func == FUNC_BASE)
+            EXPECT_EQ(sim.Command(std::string("get ") + c.serial + " UINF.NAME"), std::string("ok Renamed") + c.what);
+        else
+            EXPECT_NE(requests.find(via + "WDTIM"), std::string::npos) << requests;
+        const size_t restart = requests.find(via + "EINIT");
+        ASSERT_NE(restart, std::string::npos) << requests;
+        EXPECT_EQ(requests.find(via + "RDTIM", restart), std::string::npos) << requests;
         EXPECT_FALSE(waitShown);
         EXPECT_LT(took, 2500ms);
         EXPECT_EQ(CountMessages(3008), 0);
