@@ -9,6 +9,8 @@ namespace {
 int g_nBusyHolders = 0;
 }  // namespace
 
+bool ExchangeRunning() { return g_nBusyHolders > 0 || g_bCommIdle.load() == 0; }
+
 ExchangeScope::ExchangeScope(IDeviceExchanges* view, ExchangeOptions options)
     : m_pView(view), m_options(std::move(options)) {
     if (m_options.busy && g_nBusyHolders++ == 0) g_bCommIdle = 0;

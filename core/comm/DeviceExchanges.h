@@ -13,13 +13,10 @@
 // What the user interface does while an exchange runs. Each holder names only
 // what it switches; nested holders leave to the outermost what it switched.
 struct ExchangeOptions {
-    // Pages whose action buttons are off meanwhile.
-    enum class Pages { Kept, UsbSide, BothSides };
-
     int lockTransport = -1;    // this transport's settings sheets take no input (-1: none), so no
                                // edit reaches the working copy that the job's copy then overwrites
-    bool busy = false;         // g_bCommIdle is 0: no other exchange starts on the link
-    Pages pages = Pages::Kept;
+    bool busy = false;         // g_bCommIdle is 0: no other exchange starts on the link, and the
+                               // action buttons of every page of both sides are off
     int basicSheet = -1;       // this transport's basic-settings sheet is off (-1: none)
     std::u16string status;     // the status text meanwhile (empty: untouched); cleared after
 
@@ -27,9 +24,8 @@ struct ExchangeOptions {
         lockTransport = transport;
         return *this;
     }
-    ExchangeOptions& Busy(Pages off = Pages::Kept) {
+    ExchangeOptions& Busy() {
         busy = true;
-        pages = off;
         return *this;
     }
     ExchangeOptions& BasicSheetOff(int transport) {
@@ -88,8 +84,8 @@ public:
                          int capacity, bool errorBoxes, int* replyLength = nullptr) = 0;
     // WDTIM DTIME (kept in the working copy only when taken): 1 when taken.
     virtual int WriteClock(const DeviceTarget& target, std::u16string_view dtime) = 0;
-    // RDTIM into the document, silent: 1 when read.
-    virtual int ReadClock(const DeviceTarget& target) = 0;
+    // RDTIM into the document, silent unless asked for error boxes: 1 when read.
+    virtual int ReadClock(const DeviceTarget& target, bool errorBoxes = false) = 0;
     virtual int ReadStatus(const DeviceTarget& target, CDevStatus& status, bool errorBoxes) = 0;
     // One group sent and read back (the clock page's WDTIM and WNSRV): 1 sent,
     // 0 unchanged, or the error code (shown).
@@ -102,6 +98,9 @@ public:
     virtual void BeginExchange(const ExchangeOptions& options) = 0;
     virtual void EndExchange(const ExchangeOptions& options) = 0;
 };
+
+// An exchange holds the device side: a command of the user starts nothing.
+bool ExchangeRunning();
 
 // Holds what its options name for its lifetime. Without a view (null) only the
 // idle flag follows it. A page whose exchanges span several handlers keeps

@@ -64,7 +64,7 @@ Request MakeRecordInfoRequest() {
 ExchangeOptions ReadAllOptions(int transport, std::u16string status) {
     return ExchangeOptions()
         .LockSheets(transport)
-        .Busy(ExchangeOptions::Pages::BothSides)
+        .Busy()
         .BasicSheetOff(transport)
         .WithStatus(std::move(status));
 }
@@ -88,8 +88,7 @@ int SideOf(int transport) { return transport == kTransportLan ? 1 : 0; }
 void CQuboViewComm::BeginExchange(const ExchangeOptions& o) {
     if (o.lockTransport >= 0 && m_nSheetLocks[SideOf(o.lockTransport)]++ == 0)
         m_host.LockSettingsSheets(o.lockTransport, true);
-    if (o.pages != ExchangeOptions::Pages::Kept && m_nPagesOff++ == 0)
-        m_host.EnablePages(false, o.pages == ExchangeOptions::Pages::BothSides);
+    if (o.busy) ShowIdleState();
     if (o.basicSheet >= 0 && m_nBasicSheetOff[SideOf(o.basicSheet)]++ == 0)
         m_host.EnableBasicSheet(o.basicSheet, false);
     if (!o.status.empty()) {
@@ -99,16 +98,7 @@ void CQuboViewComm::BeginExchange(const ExchangeOptions& o) {
 }
 
 void CQuboViewComm::EndExchange(const ExchangeOptions& o) {
-    const bool pagesHeld = o.pages != ExchangeOptions::Pages::Kept;
-    if (pagesHeld && m_nPagesOff > 0) --m_nPagesOff;
-    // The buttons follow what still holds: a page shown meanwhile turned both
-    // sides off, whoever held them, so once nothing runs both come back.
-    if ((o.busy || pagesHeld) && m_nPagesOff == 0) {
-        if (g_bCommIdle.load() == 1)
-            m_host.EnablePages(true, true);
-        else if (pagesHeld)  // an outer holder keeps the pages as they were
-            m_host.EnablePages(true, o.pages == ExchangeOptions::Pages::BothSides);
-    }
+    if (o.busy) ShowIdleState();
     if (int& n = m_nBasicSheetOff[SideOf(o.basicSheet)]; o.basicSheet >= 0 && n > 0 && --n == 0)
         m_host.EnableBasicSheet(o.basicSheet, true);
     if (!o.status.empty() && !m_statusTexts.empty()) {
@@ -117,6 +107,12 @@ void CQuboViewComm::EndExchange(const ExchangeOptions& o) {
     }
     if (int& n = m_nSheetLocks[SideOf(o.lockTransport)]; o.lockTransport >= 0 && n > 0 && --n == 0)
         m_host.LockSettingsSheets(o.lockTransport, false);
+}
+
+void CQuboViewComm::ShowIdleState() {
+    // One state for the buttons of every page, shown or not, of both sides:
+    // while anything holds the link, nothing the user presses may start another exchange.
+    m_host.EnablePages(g_bCommIdle.load() == 1, true);
 }
 
 // ---- targets and waits ----
@@ -184,7 +180,7 @@ void CQuboViewComm::WriteExport() { WriteSettingsTextFile(m_doc); }
 int CQuboViewComm::CheckUsbConnection(int lock, const UsbCheckWait& wait) {
     std::optional<ExchangeScope> busy;
     if (lock == 1)
-        busy.emplace(this, ExchangeOptions().Busy(ExchangeOptions::Pages::UsbSide).WithStatus(Str(IDS_USB_BUSY)));
+        busy.emplace(this, ExchangeOptions().Busy().WithStatus(Str(IDS_USB_BUSY)));
     // A device change from here on, even while the check counts or its box is
     // open, ends a wait on several devices.
     const int changes = m_nDeviceChanges;
@@ -334,11 +330,13 @@ void CQuboViewComm::StartUsbRcvAll() {
 // ---- sending settings ----
 
 void CQuboViewComm::OnSendSettings() {
+    // A button pressed before another exchange turned it off.
+    if (ExchangeRunning()) return;
     // Held from the page checks to the end of the reboot wait.
     const bool usb = m_nTransport == kTransportUsb;
     ExchangeScope running(this, ExchangeOptions()
                                     .LockSheets(m_nTransport)
-                                    .Busy(ExchangeOptions::Pages::BothSides)
+                                    .Busy()
                                     .WithStatus(Str(usb ? IDS_USB_BUSY : IDS_LAN_BUSY)));
     SendBaseParam(m_nTransport);
 }
@@ -465,17 +463,19 @@ int CQuboViewComm::SendRequest(const DeviceTarget& target, std::u16string_view c
 
 int CQuboViewComm::WriteClock(const DeviceTarget& target, std::u16string_view dtime) {
     // A refused time is not the device's clock: the clock checks and the
-    // reserved start go on from the one read last.
+    // reserved start go on from the one read last. A taken one runs from the
+    // moment it went out, read back or not.
+    const int64_t sent = static_cast<int64_t>(std::time(nullptr));
     const int r = SendRequest(target, u"WDTIM", u"DTIME", dtime);
-    if (r == 1) m_doc.Pair(target.transport).edit.DTIM.DTIME = dtime;
+    if (r == 1) SetDeviceClock(m_doc.Pair(target.transport).edit, dtime, sent);
     return r;
 }
 
-int CQuboViewComm::ReadClock(const DeviceTarget& target) {
+int CQuboViewComm::ReadClock(const DeviceTarget& target, bool errorBoxes) {
     Request q = MakeRequest(u"RDTIM");
     unsigned char reply[kClockReply] = {};
     int n = 0;
-    if (Exchange(target, q.length, q.buf, reply, kClockReply, false, &n) <= 0) return 0;
+    if (Exchange(target, q.length, q.buf, reply, kClockReply, errorBoxes, &n) <= 0) return 0;
     ParseReply(n, m_doc.Pair(target.transport), u"RDTIM", reply);
     ICommPages& pages = m_host.Pages(target.transport);
     if (pages.IsShown(PAGE_SENDRECDATA)) pages.SetClockReference();

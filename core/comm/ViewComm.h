@@ -126,6 +126,8 @@ public:
     // ---- running exchanges (ExchangeScope) ----
     void BeginExchange(const ExchangeOptions& options) override;
     void EndExchange(const ExchangeOptions& options) override;
+    // The pages' action buttons, of both sides, as the idle flag says.
+    void ShowIdleState();
 
     // ---- connection ----
     // How a check meets several devices: `stop` may end the wait as a device
@@ -185,7 +187,7 @@ public:
     int Exchange(const DeviceTarget& target, int length, const unsigned char* request, unsigned char* reply,
                  int capacity, bool errorBoxes, int* replyLength = nullptr) override;
     int WriteClock(const DeviceTarget& target, std::u16string_view dtime) override;
-    int ReadClock(const DeviceTarget& target) override;
+    int ReadClock(const DeviceTarget& target, bool errorBoxes = false) override;
     // The RUINF reply into the caller's 1024-byte buffer: its length, or -1.
     int ReadDeviceInfo(const DeviceTarget& target, unsigned char* buffer);
     int ReadStatus(const DeviceTarget& target, CDevStatus& status, bool errorBoxes) override;
@@ -224,10 +226,9 @@ private:
     void WriteExport();
 
     // Holders of the running exchanges: per transport of the sheet lock and of
-    // the basic sheet, of the pages' buttons, and the status texts they set.
+    // the basic sheet, and the status texts they set.
     int m_nSheetLocks[2] = {0, 0};
     int m_nBasicSheetOff[2] = {0, 0};
-    int m_nPagesOff = 0;
     int m_nDeviceChanges = 0;  // EndSeveralDevicesWait calls
     std::vector<std::u16string> m_statusTexts;
 };

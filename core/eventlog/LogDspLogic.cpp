@@ -89,7 +89,7 @@ bool CLogDspLogic::TakePassword() {
 
 ExchangeOptions CLogDspLogic::BusyOptions() const {
     return ExchangeOptions()
-        .Busy(ExchangeOptions::Pages::BothSides)
+        .Busy()
         .WithStatus(Str(m_nTransport == kTransportUsb ? IDS_USB_BUSY : IDS_LAN_BUSY));
 }
 

@@ -108,6 +108,12 @@ int IsGroupChanged(const ParamsPair& pair, std::u16string_view wcmd)
     return result;
 }
 
+void SetDeviceClock(DeviceParams& edit, std::u16string_view dtime, int64_t at)
+{
+    edit.DTIM.DTIME = dtime;
+    edit.m_tRecv = at;
+}
+
 int64_t DeviceClockAt(const DeviceParams& edit, int64_t now)
 {
     const std::u16string_view t = edit.DTIM.DTIME;

@@ -214,3 +214,7 @@ int IsGroupChanged(const ParamsPair& pair, std::u16string_view wcmd);
 // The device clock now: DTIM.DTIME taken as local time plus the seconds
 // since the reception time. 0 when DTIME is not 14 digits of a valid time.
 int64_t DeviceClockAt(const DeviceParams& edit, int64_t now);
+
+// DTIME and the PC time at which the device held it go together: every clock
+// and wait computed from them runs from that moment.
+void SetDeviceClock(DeviceParams& edit, std::u16string_view dtime, int64_t at);

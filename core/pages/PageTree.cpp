@@ -3,6 +3,8 @@
 #include "core/pages/SetRecording.h"
 
 void CFunctionPagesLogic::OnFunctionPageShown(int func, bool chordHeld) {
+    // A page shown again without being activated keeps the buttons it had.
+    ShowIdleState(m_site);
     int32_t& code = m_site.PageCode(m_pages.Transport());
     switch (func) {
     case FUNC_BASE:
@@ -49,6 +51,7 @@ bool CFunctionPagesLogic::OnFunctionPageLeave(int func) {
 }
 
 void OnTransportTabActivated(IPageSite& site, int transport) {
+    ShowIdleState(site);
     if (site.ViewState() != kViewVisible) return;
     site.SetTransport(transport);
     site.SaveTab(transport);

@@ -244,13 +244,15 @@ void CSetCurTime::SetIdle(bool idle) {
     if (idle)
         m_exchange.reset();
     else if (!m_exchange)
-        m_exchange.emplace(Comm(), ExchangeOptions().LockSheets(m_nTransport).Busy(ExchangeOptions::Pages::BothSides));
+        m_exchange.emplace(Comm(), ExchangeOptions().LockSheets(m_nTransport).Busy());
     if (m_pClockView) m_pClockView->EnableRadios(idle);
 }
 
 uint32_t CSetCurTime::BusyId() const { return m_nTransport == kTransportUsb ? IDS_USB_BUSY : IDS_LAN_BUSY; }
 
 bool CSetCurTime::CheckBeforeSend() {
+    // A button pressed before another exchange turned it off.
+    if (ExchangeRunning()) return false;
     if (m_nLoaded == 0 || !m_pDoc) {
         Info(IDS_READ_FIRST);
         return false;
@@ -288,13 +290,12 @@ int CSetCurTime::OnBnClickedSendTime(const ClockChoice& choice) {
     Status(BusyId());
     int ok = 0;
     if (comm->WriteClock(target, dtime) == 1) {
-        comm->ReadClock(target);
-        ok = 1;
-    }
-    if (ok) {
+        // A refused read-back is told as a refused clock read is, and no
+        // success follows it; the clock goes on from the time set.
+        ok = comm->ReadClock(target, true);
         TakeDeviceClock();
-        Info(IDS_COMM_DONE);
     }
+    if (ok) Info(IDS_COMM_DONE);
     SetIdle(true);
     return ok;
 }

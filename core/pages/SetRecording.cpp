@@ -154,11 +154,13 @@ void CSetRecording::EnableRecButtons(bool enable) {
         m_exchange.reset();
     else if (!m_exchange)
         m_exchange.emplace(m_pSite ? m_pSite->ViewComm() : nullptr,
-                           ExchangeOptions().Busy(ExchangeOptions::Pages::BothSides));
+                           ExchangeOptions().Busy());
     Changed();
 }
 
 bool CSetRecording::CheckBeforeCommand() {
+    // A button pressed before another exchange turned it off.
+    if (ExchangeRunning()) return false;
     if (m_tDeviceClock == 0) {
         Message(IDS_READ_FIRST, MessageIcon::Information);
         return false;

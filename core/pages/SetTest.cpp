@@ -244,6 +244,8 @@ int CSetTest::ReadStatus(CDevStatus& status) {
 }
 
 void CSetTest::OnBnClickedRunTest() {
+    // A button pressed before another exchange turned it off.
+    if (ExchangeRunning()) return;
     if (m_nLoaded == 0) {
         Message(IDS_READ_FIRST, MessageIcon::Information);
         return;

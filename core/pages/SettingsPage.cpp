@@ -183,6 +183,8 @@ void CSettingsPageModel::EmptyGrid() {
     if (m_pView) m_pView->OnGridBuilt();
 }
 
+void ShowIdleState(IPageSite& site) { site.EnablePages(!ExchangeRunning(), true); }
+
 void CSettingsPageModel::OnInitDialog() {
     if (m_traits.gridPage && m_traits.pageCode != PAGE_DEVICE) BuildGrid();
     if (m_traits.pageCode == PAGE_CLOCK || !m_traits.writesCodeOnActivate) m_nShown = 1;
@@ -196,7 +198,7 @@ void CSettingsPageModel::OnSetActive() {
         m_nShown = 1;
     }
     // The overview page has no action buttons.
-    if (m_pSite && m_traits.pageCode != PAGE_DSPLIST) m_pSite->EnablePages(g_bCommIdle.load() != 0, true);
+    if (m_pSite && m_traits.pageCode != PAGE_DSPLIST) ShowIdleState(*m_pSite);
 }
 
 bool CSettingsPageModel::OnKillActive() {

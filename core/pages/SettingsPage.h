@@ -110,6 +110,9 @@ inline constexpr int PAGE_FTP_INVALID = -6;
 inline constexpr int PAGE_REFUSED = -7;
 inline constexpr int PAGE_INCOMPLETE = -8;
 
+// The action buttons of every page of both sides, shown or not, as the idle flag says.
+void ShowIdleState(IPageSite& site);
+
 // "誤った入力があります。(caption)"
 std::u16string InvalidInputMessage(std::u16string_view caption);
 

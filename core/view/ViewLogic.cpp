@@ -183,7 +183,7 @@ void CQuboViewLogic::OnFactoryReset() {
     int reset = 0;
     {
         // Nothing else may start on the link while the device resets.
-        ExchangeScope busy(this, ExchangeOptions().Busy(ExchangeOptions::Pages::BothSides));
+        ExchangeScope busy(this, ExchangeOptions().Busy());
         reset = FactoryReset(Target(kTransportUsb));
     }
     if (reset != 1) return;

@@ -25,6 +25,8 @@
 #include "pages/SetDspListWnd.h"
 #include "core/store/AddressList.h"
 #include "core/store/SettingsExport.h"
+#include "core/util/DateFormats.h"
+#include "core/util/ErrorMessages.h"
 #include "tests/comm/CommTestRig.h"
 #include "tests/pages_clock/ClockTestSite.h"
 #include "ui/WxText.h"
@@ -164,6 +166,35 @@ TEST_F(GuiClock, RefusedClockSetKeepsShowingTheDevicesClock) {
     ASSERT_NE(device.substr(0, 8), "20230405");
     EXPECT_EQ(U8(wnd->ClockLabel()->GetLabel()).substr(0, 10),
               device.substr(0, 4) + "-" + device.substr(4, 2) + "-" + device.substr(6, 2));
+}
+
+// The clock set, then its read-back refused: the page goes on from the clock
+// as set, not from the one read last advanced by the time since, and tells
+// why the read failed as a failed clock read does.
+TEST_F(GuiClock, ARefusedReadBackOfAClockSetShowsTheClockAsSetWithTheReadsError) {
+    auto* wnd = Show(new CSetCurTimeWnd(frame, clock));
+    ReadDevice();
+    // Some time passes after the clock was read.
+    Pump(3s);
+    dev->Dev().AddFault({"RDTIM", devsim::FaultKind::Status, "2-9", 0, 0, 1});
+    ASSERT_TRUE(wnd->PcTimeRadio()->GetValue());
+    Click(wnd->SendTimeButton(), wxEVT_BUTTON);
+    ASSERT_EQ(dev->Commands(), (std::vector<std::string>{"WDTIM", "RDTIM"}));
+    std::u16string readError;
+    ASSERT_TRUE(GetErrorMessage(-2009, readError));
+    EXPECT_EQ(host.messages.size(), 1u);
+    if (!host.messages.empty()) {
+        EXPECT_EQ(U8(ToWxString(host.messages[0].text)), U8(ToWxString(readError)));
+        EXPECT_EQ(host.messages[0].icon, MessageIcon::Error);
+    }
+    EXPECT_TRUE(site.infos.empty()) << U8(ToWxString(site.infos.front()));
+    // The device runs on the PC's time now; so does the clock shown.
+    Pump(1200ms);
+    const std::time_t now = std::time(nullptr);
+    const std::string shown = U8(wnd->ClockLabel()->GetLabel());
+    std::vector<std::string> near;
+    for (std::time_t t = now - 1; t <= now + 1; ++t) near.push_back(U8(ToWxString(FormatLocalTime(t, clock.DateFormat()))));
+    EXPECT_NE(std::find(near.begin(), near.end(), shown), near.end()) << shown << " at " << near[1];
 }
 
 TEST_F(GuiClock, ZoneChosenInTheGridGivesItsOffsetAndHidesTheSwitchOfAZoneWithoutDates) {

@@ -714,7 +714,7 @@ std::function<void(IDeviceExchanges*)> InnerScope(ExchangeOptions options) {
 ExchangeOptions HoldingAll(std::u16string status) {
     return ExchangeOptions()
         .LockSheets(kTransportUsb)
-        .Busy(ExchangeOptions::Pages::BothSides)
+        .Busy()
         .BasicSheetOff(kTransportUsb)
         .WithStatus(std::move(status));
 }
@@ -738,16 +738,12 @@ TEST_F(GuiShellTest, AnInnerExchangeScopeLeavesWhatItHoldsToTheOutermost) {
     ASSERT_EQ(free.lanSheets, std::vector<bool>(FUNC_COUNT, true));
     ASSERT_EQ(free.status, "");
 
-    using Pages = ExchangeOptions::Pages;
     const NestedScopeCase cases[] = {
-        {"idle flag", ExchangeOptions().Busy(), InnerScope(ExchangeOptions().Busy())},
-        {"USB page buttons", ExchangeOptions().Busy(Pages::UsbSide), InnerScope(ExchangeOptions().Busy(Pages::UsbSide))},
-        {"both sides' page buttons", ExchangeOptions().Busy(Pages::BothSides),
-         InnerScope(ExchangeOptions().Busy(Pages::BothSides))},
-        {"both sides' page buttons, the inner scope the USB side's only", ExchangeOptions().Busy(Pages::BothSides),
-         InnerScope(ExchangeOptions().Busy(Pages::UsbSide))},
-        {"USB page buttons, the inner scope both sides'", ExchangeOptions().Busy(Pages::UsbSide),
-         InnerScope(ExchangeOptions().Busy(Pages::BothSides))},
+        {"idle flag and both sides' page buttons", ExchangeOptions().Busy(), InnerScope(ExchangeOptions().Busy())},
+        {"idle flag, the inner scope also the LAN sheet lock", ExchangeOptions().Busy(),
+         InnerScope(ExchangeOptions().Busy().LockSheets(kTransportLan))},
+        {"USB sheet lock, the inner scope the idle flag", ExchangeOptions().LockSheets(kTransportUsb),
+         InnerScope(ExchangeOptions().Busy())},
         {"USB sheet lock", ExchangeOptions().LockSheets(kTransportUsb),
          InnerScope(ExchangeOptions().LockSheets(kTransportUsb))},
         {"LAN sheet lock", ExchangeOptions().LockSheets(kTransportLan),
@@ -1622,7 +1618,7 @@ TEST_F(GuiSecondDeviceTest, RebootWaitWithSeveralDevicesTellsOnceAndEndsOnCancel
     auto returned = std::chrono::steady_clock::now();
     int resultAfterWait = 0;
     {
-        ExchangeScope busy(&logic, ExchangeOptions().Busy(ExchangeOptions::Pages::BothSides));
+        ExchangeScope busy(&logic, ExchangeOptions().Busy());
         ASSERT_EQ(sim->Command(std::string("attach ") + kSecond).rfind("ok", 0), 0u);
         // The restart command was sent: the device must be found again.
         logic.SetUsbSerial(0);
@@ -1890,6 +1886,89 @@ TEST_F(GuiShellTest, PagesFirstShownDuringAnExchangeStartWithTheirButtonsOff) {
     for (const auto& [button, enabled] : after) EXPECT_TRUE(enabled) << button;
 }
 
+// The LAN device page, read and edited, stays on view while the user runs a
+// send test over USB; during its polls the user clicks the LAN tab and its
+// basic settings (tab clicks only): the page's send is off, and pressing it
+// all the same sends nothing to the LAN device.
+TEST_F(GuiShellTest, APageOfTheOtherTabStartsNothingWhileASendTestPolls) {
+    const fs::path log = root / "requests.log";
+    Simulator sim({"--usb", "B1:50720101", "--lan", "B1:50720102@0:secret", "--log", log.string(), "--restart-ms",
+                   "500", "--settings",
+                   WriteSettings("50720101 CURP.TO1=to@example.com\n50720101 NSRV.SMTPSV=smtp.example.com\n"
+                                 "50720101 NSRV.FROM=from@example.com\n50720102 UINF.NAME=LanOne\n")
+                       .string()},
+                  ports);
+    ASSERT_TRUE(sim.Ready());
+    ASSERT_NE(SaveOneLanDevice(sim, u"secret"), 0);
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(PumpUntil([&] { return fs::exists(ExportFile()) && ExportHasSerial("50720101"); }, 20s));
+    ASSERT_TRUE(PumpUntil([] { return g_bCommIdle.load() == 1; }, 5s));
+    CSheetSettings* tree = g_pView->GetTree();
+    std::vector<CBaseNetBase*> pages;
+    ASSERT_NO_FATAL_FAILURE(ShowLanSide(pages));
+    CBaseNetBase::SetPasswordHook([](std::u16string& password) {
+        password = u"secret";
+        return true;
+    });
+    pages[FUNC_BASE]->List()->SelectRow(0);
+    wxCommandEvent get(wxEVT_MENU, ID_GET_SETTINGS);
+    g_pMainFrame->ProcessWindowEvent(get);
+    CBaseNetBase::SetPasswordHook({});
+    ASSERT_TRUE(PumpUntil([] { return g_bCommIdle.load() == 1; }, 10s));
+    ASSERT_TRUE(tree->Pages(kTransportLan).IsLoaded(PAGE_DEVICE));
+    g_pMainFrame->Raise();
+    Pump(300ms);
+    CSettingsPageWnd* lanDevice = PageWndOf(tree, kTransportLan, FUNC_BASE, PAGE_DEVICE);
+    ASSERT_NE(lanDevice, nullptr);
+    wxPGProperty* name = lanDevice->Grid()->GetPropertyByName(CSettingsPageWnd::ItemName(CSetGeneral::kName));
+    ASSERT_NE(name, nullptr);
+    GridTyping(lanDevice->Grid(), name, "LanRenamed").Run();
+    ASSERT_NE(g_pView->Logic().HasUnsentSettings(kTransportLan), 0);
+
+    tree->SetSelection(0);
+    ASSERT_TRUE(PumpUntil([] { return g_pView->Logic().m_nTransport == kTransportUsb; }, 2s));
+    tree->Tab(kTransportUsb)->FuncSheet()->SetSelection(static_cast<size_t>(FUNC_TEST));
+    Pump(200ms);
+    CSettingsPageWnd* test = PageWndOf(tree, kTransportUsb, FUNC_TEST, PAGE_TEST);
+    ASSERT_NE(test, nullptr);
+    messages.clear();
+    const size_t logBefore = ReadFileText(log).size();
+    auto since = [&] { return ReadFileText(log).substr(logBefore); };
+    Click(test, 1096, wxEVT_RADIOBUTTON);
+    Click(test, IDC_RUN_TEST);
+    ASSERT_TRUE(PumpUntil([&] { return since().find("50720101 usb ETLAN") != std::string::npos; }, 10s));
+    // The device is still busy for the first polls: the test goes on polling.
+    ASSERT_EQ(sim.Command("fault 50720101 ETLAN status 7-1 2").rfind("ok", 0), 0u);
+    ASSERT_EQ(g_bCommIdle.load(), 0);
+
+    tree->SetSelection(1);
+    Pump(200ms);
+    tree->Tab(kTransportLan)->FuncSheet()->SetSelection(static_cast<size_t>(FUNC_BASE));
+    Pump(200ms);
+    ASSERT_EQ(g_bCommIdle.load(), 0);
+    EXPECT_FALSE(lanDevice->SendButton()->IsEnabled());
+    // Pressed all the same (a click that was on its way): nothing starts.
+    Click(lanDevice, IDC_SEND_SETTINGS);
+    Pump(1s);
+    EXPECT_EQ(since().find("50720102 lan"), std::string::npos) << since();
+    EXPECT_EQ(sim.Command("get 50720102 UINF.NAME"), "ok LanOne");
+    // The test still polls, and every button made so far stays off meanwhile.
+    ASSERT_EQ(g_bCommIdle.load(), 0);
+    std::map<std::string, bool> whilePolling = MadeActionButtons(tree);
+    EXPECT_GE(whilePolling.size(), 2u);
+    for (const auto& [button, enabled] : whilePolling) EXPECT_FALSE(enabled) << button;
+
+    ASSERT_TRUE(PumpUntil([] { return g_bCommIdle.load() == 1; }, 30s));
+    Pump(300ms);
+    // The start, two busy polls and the last one.
+    const std::string requests = since();
+    size_t etlan = 0;
+    for (size_t at = requests.find("usb ETLAN"); at != std::string::npos; at = requests.find("usb ETLAN", at + 1)) ++etlan;
+    EXPECT_EQ(etlan, 4u) << requests;
+    for (const auto& [button, enabled] : MadeActionButtons(tree)) EXPECT_TRUE(enabled) << button;
+    EXPECT_NE(g_pView->Logic().HasUnsentSettings(kTransportLan), 0);  // the edit waits for its own send
+}
+
 // After a cancelled reboot wait the poll finds the device again; the pages
 // still hold the device read before and the user's unsent edit.
 TEST_F(GuiSecondDeviceTest, ThePollAfterACancelledRebootWaitAsksBeforeItReads) {
@@ -1924,7 +2003,7 @@ TEST_F(GuiSecondDeviceTest, ThePollAfterACancelledRebootWaitAsksBeforeItReads) {
         // The restart was sent; the device is away and the user cancels the wait.
         ASSERT_EQ(sim->Command(std::string("detach ") + kFirst).rfind("ok", 0), 0u);
         {
-            ExchangeScope busy(&logic, ExchangeOptions().Busy(ExchangeOptions::Pages::BothSides));
+            ExchangeScope busy(&logic, ExchangeOptions().Busy());
             logic.SetUsbSerial(0);
             Ticker cancel([] { PressRebootWaitCancel(); });
             logic.WaitReboot(logic.Target(kTransportUsb));
@@ -2030,21 +2109,43 @@ TEST_F(GuiShellTest, ARefusedRestartAfterASendEndsWithItsError) {
     g_pMainFrame->Raise();
     Pump(300ms);
 
+    // The basic settings' send, and the clock page's own send of its settings.
     struct Case {
         const char* what;
         int transport;
         const char* serial;
+        int func;
     };
-    const Case cases[] = {{"LAN", kTransportLan, "50720062"}, {"USB", kTransportUsb, "50720061"}};
+    const Case cases[] = {{"LAN", kTransportLan, "50720062", FUNC_BASE},
+                          {"USB", kTransportUsb, "50720061", FUNC_BASE},
+                          {"LAN clock page", kTransportLan, "50720062", FUNC_TIME},
+                          {"USB clock page", kTransportUsb, "50720061", FUNC_TIME}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        const std::string via = std::string(c.serial) + (c.transport == kTransportLan ? " lan " : " usb ");
         tree->SetSelection(c.transport == kTransportLan ? 1 : 0);
         ASSERT_TRUE(PumpUntil([&] { return g_pView->Logic().m_nTransport == c.transport; }, 2s));
-        CSettingsPageWnd* device = tree->Tab(c.transport)->FuncSheet()->Page(FUNC_BASE)->Sheet()->PageWnd(0);
-        wxPGProperty* name = device->Grid()->GetPropertyByName(CSettingsPageWnd::ItemName(CSetGeneral::kName));
-        ASSERT_NE(name, nullptr);
-        GridTyping(device->Grid(), name, std::string("Renamed") + c.what).Run();
+        tree->Tab(c.transport)->FuncSheet()->SetSelection(static_cast<size_t>(c.func));
+        Pump(200ms);
+        wxButton* sendButton = nullptr;
+        if (c.func == FUNC_BASE) {
+            CSettingsPageWnd* device = tree->Tab(c.transport)->FuncSheet()->Page(FUNC_BASE)->Sheet()->PageWnd(0);
+            wxPGProperty* name = device->Grid()->GetPropertyByName(CSettingsPageWnd::ItemName(CSetGeneral::kName));
+            ASSERT_NE(name, nullptr);
+            GridTyping(device->Grid(), name, std::string("Renamed") + c.what).Run();
+            sendButton = device->SendButton();
+        } else {
+            auto* clockPage = dynamic_cast<CSetCurTimeWnd*>(PageWndOf(tree, c.transport, FUNC_TIME, PAGE_CLOCK));
+            ASSERT_NE(clockPage, nullptr);
+            wxPGProperty* form = clockPage->PropertyOf(CSetCurTime::ITEM_FORM);
+            ASSERT_NE(form, nullptr);
+            clockPage->Grid()->ChangePropertyValue(form, form->GetValue().GetLong() == 3 ? 4L : 3L);
+            Pump(200ms);
+            sendButton = clockPage->SendSettingsButton();
+        }
         ASSERT_NE(g_pView->Logic().HasUnsentSettings(c.transport), 0);
+        ASSERT_TRUE(sendButton->IsEnabled());
+        const size_t logBefore = ReadFileText(log).size();
         ASSERT_EQ(sim.Command(std::string("fault ") + c.serial + " EINIT status 2-7 1").rfind("ok", 0), 0u);
         messages.clear();
         // Should a wait come all the same, the user cancels it after a while.
@@ -2057,16 +2158,23 @@ TEST_F(GuiShellTest, ARefusedRestartAfterASendEndsWithItsError) {
             if (std::chrono::steady_clock::now() - shownAt > 3s) PressRebootWaitCancel();
         });
         const auto started = std::chrono::steady_clock::now();
-        wxCommandEvent send(wxEVT_BUTTON, IDC_SEND_SETTINGS);
-        send.SetEventObject(device->SendButton());
-        device->SendButton()->ProcessWindowEvent(send);
+        wxCommandEvent send(wxEVT_BUTTON, sendButton->GetId());
+        send.SetEventObject(sendButton);
+        sendButton->ProcessWindowEvent(send);
         const auto took = std::chrono::steady_clock::now() - started;
         ASSERT_TRUE(PumpUntil([] { return g_bCommIdle.load() == 1; }, 10s));
-        // The name reached the device; the restart was refused.
-        EXPECT_EQ(sim.Command(std::string("get ") + c.serial + " UINF.NAME"), std::string("ok Renamed") + c.what);
-        EXPECT_NE(ReadFileText(log).find(std::string(c.serial) + (c.transport == kTransportLan ? " lan" : " usb") +
-                                         " EINIT"),
-                  std::string::npos);
+        // Time for the clock reads that follow a restart, should they come.
+        Pump(c.func == FUNC_TIME ? 4s : 300ms);
+        EXPECT_EQ(g_bCommIdle.load(), 1);
+        // The edit reached the device; the restart was refused, and nothing followed it.
+        const std::string requests = ReadFileText(log).substr(logBefore);
+        if (c.func == FUNC_BASE)
+            EXPECT_EQ(sim.Command(std::string("get ") + c.serial + " UINF.NAME"), std::string("ok Renamed") + c.what);
+        else
+            EXPECT_NE(requests.find(via + "WDTIM"), std::string::npos) << requests;
+        const size_t restart = requests.find(via + "EINIT");
+        ASSERT_NE(restart, std::string::npos) << requests;
+        EXPECT_EQ(requests.find(via + "RDTIM", restart), std::string::npos) << requests;
         EXPECT_FALSE(waitShown);
         EXPECT_LT(took, 2500ms);
         EXPECT_EQ(CountMessages(3008), 0);
