@@ -10,6 +10,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/eventfilter.h>
+#include <wx/modalhook.h>
 #include <wx/choice.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -65,8 +66,9 @@ private:
 
 CDlgPgpPicker* CDlgPgpPicker::s_pActive = nullptr;
 
+// Owned by the grid's top-level window: the grid may go while the picker is up.
 CDlgPgpPicker::CDlgPgpPicker(wxWindow* parent, wxWindowID id)
-    : wxDialog(parent, id, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxBORDER_SIMPLE) {
+    : wxDialog(wxGetTopLevelParent(parent), id, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxBORDER_SIMPLE) {
     if (g_fontApp.IsOk()) SetFont(g_fontApp);
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { EndPicker(wxID_CANCEL); });
     Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
@@ -103,6 +105,8 @@ int CDlgPgpPicker::DoModal() {
     s_pActive = this;
     m_pFilter = new COutsideClickFilter(this);
     wxEvtHandler::AddFilter(m_pFilter);
+    // Its own loop, but a modal dialog to whoever watches them.
+    wxModalDialogHook::CallEnter(this);
     Show();
     Raise();
 
@@ -110,6 +114,7 @@ int CDlgPgpPicker::DoModal() {
     m_pLoop = &loop;
     if (!m_bEnded) loop.Run();
     m_pLoop = nullptr;
+    wxModalDialogHook::CallExit(this);
 
     wxEvtHandler::RemoveFilter(m_pFilter);
     delete m_pFilter;
