@@ -1493,8 +1493,9 @@ protected:
 // A name with a character the device refuses is still in its editor when the
 // user first clicks the LAN tab, whose search box then comes up under a
 // window manager. The page's message stands over the main window, not over
-// the search box, which the searches go on to destroy while the message is
-// up; its OK then leaves the program as it was.
+// the search box, which the searches destroy while the message is up (unless
+// the message came up inside a search's wait); its OK leaves the program
+// running, and the searches end.
 TEST_F(GuiOpenEditorTest, APagesMessageStandsOverTheMainWindowWhileTheSearchBoxComesAndGoes) {
     // Under a window manager, with the real boxes; both as before at the end.
     struct RealBoxes {
@@ -1512,22 +1513,32 @@ TEST_F(GuiOpenEditorTest, APagesMessageStandsOverTheMainWindowWhileTheSearchBoxC
     Pump(500ms);
     g_pMainFrame->Raise();
     Pump(300ms);
+    using Clock = std::chrono::steady_clock;
     ShownBoxes boxes;
     bool searchBoxSeen = false, pressed = false;
-    std::optional<std::chrono::steady_clock::time_point> searchesOver;
+    std::optional<Clock::time_point> boxUp, searchesOver;
     GtkWindow* over = nullptr;
-    // Inside the box's own loop: once the search box has come and gone, OK as the user presses it.
-    Ticker tick([&] {
+    const auto searchBox = [] {
         const std::vector<CBaseNetBase*> lan = g_pView ? g_pView->LanPages() : std::vector<CBaseNetBase*>{};
-        if (lan.empty()) return;
-        if (lan[FUNC_BASE]->SearchBox()) searchBoxSeen = true;
+        return lan.empty() ? nullptr : lan[FUNC_BASE]->SearchBox();
+    };
+    // Inside the box's own loop, OK as the user presses it: once the search
+    // box has come and gone, or after a while when the box came up inside a
+    // search's wait, which then waits for the box.
+    Ticker tick([&] {
+        if (searchBox()) searchBoxSeen = true;
         if (boxes.open.empty() || pressed) return;
         auto* native = static_cast<GtkWidget*>(boxes.open.back()->GetHandle());
         if (!native || !gtk_widget_get_mapped(native)) return;
         over = gtk_window_get_transient_for(GTK_WINDOW(native));
-        if (!searchBoxSeen || lan[FUNC_BASE]->SearchBox() || g_bSearching.load() != 0) return;
-        if (!searchesOver) searchesOver = std::chrono::steady_clock::now();
-        if (std::chrono::steady_clock::now() - *searchesOver < 500ms) return;
+        const auto now = Clock::now();
+        if (!boxUp) boxUp = now;
+        if (searchBoxSeen && !searchBox() && g_bSearching.load() == 0) {
+            if (!searchesOver) searchesOver = now;
+            if (now - *searchesOver < 500ms) return;
+        } else if (now - *boxUp < 5s) {
+            return;
+        }
         pressed = true;
         gtk_dialog_response(GTK_DIALOG(native), GTK_RESPONSE_OK);
     });
@@ -1538,7 +1549,8 @@ TEST_F(GuiOpenEditorTest, APagesMessageStandsOverTheMainWindowWhileTheSearchBoxC
     ui.MouseMove(TabCentre(g_pView->GetTree(), 1));
     Pump(100ms);
     ui.MouseClick();
-    EXPECT_TRUE(PumpUntil([&] { return pressed && boxes.open.empty(); }, 40s));
+    EXPECT_TRUE(PumpUntil([&] { return pressed && boxes.open.empty(); }, 25s));
+    EXPECT_TRUE(PumpUntil([&] { return searchBoxSeen && !searchBox() && g_bSearching.load() == 0; }, 20s));
     Pump(500ms);
 
     ASSERT_EQ(boxes.texts.size(), 1u);
