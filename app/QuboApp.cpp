@@ -108,7 +108,7 @@ bool CQubo_ZodozozUvoApp::InitInstance() {
     m_pFrame->SetSizer(sizer);
     if (!m_pView->OnInitialUpdate()) {
         // Without its progress box the program could not show what it does.
-        QuboMessageBox(LoadResString(IDS_PROGRESS_FAILED), wxOK | wxICON_ERROR);
+        QuboMessageBox(LoadResString(IDS_PROGRESS_FAILED), wxOK | wxICON_ERROR, m_pFrame);
         m_pFrame->SetView(nullptr);
         m_pFrame->Destroy();
         m_pFrame = nullptr;

@@ -341,7 +341,7 @@ void CQubo_ZodozozUvoView::OnManageAddressList() {
             port = -1;
         }
     }
-    CRegiList dlg(nullptr, address, port);
+    CRegiList dlg(wxGetTopLevelParent(this), address, port);
     dlg.SetRefreshAddressLists([this] { RefreshAddressLists(); });
     dlg.SetShowHelp([](uint32_t id) { OpenHelpFile(IDS_HELP_FILE, id); });
     if (dlg.ShowModal() != wxID_OK) return;

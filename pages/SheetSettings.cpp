@@ -386,7 +386,8 @@ bool CBaseNetBase::AskYesNo(std::u16string_view text) {
 
 bool CBaseNetBase::AskPassword(std::u16string& password) {
     if (PasswordHookRef()) return PasswordHookRef()(password);
-    CPasswdDlg dlg(this);
+    // Owned by the main window, which outlives the page.
+    CPasswdDlg dlg(wxGetTopLevelParent(this));
     if (dlg.ShowModal() != wxID_OK) return false;
     password = dlg.m_strPasswd;
     return true;

@@ -17,10 +17,11 @@ int32_t& CViewPageSite::PageCode(int transport) {
 }
 
 void CViewPageSite::PostShowMessage(uint32_t id) {
-    // Shown after the grid has finished its edit.
-    auto show = [id] {
+    // Shown after the grid has finished its edit, over the main window: the
+    // window active by then may be a search box that goes while it is up.
+    auto show = [id, owner = m_pWindow] {
         const std::u16string text = LoadResString(id);
-        if (!text.empty()) QuboMessageBox(text, wxOK | wxICON_WARNING);
+        if (!text.empty()) QuboMessageBox(text, wxOK | wxICON_WARNING, owner);
     };
     if (m_pWindow)
         m_pWindow->CallAfter(show);

@@ -70,8 +70,9 @@ private:
 
 CDlgPgpPicker* CDlgPgpPicker::s_pActive = nullptr;
 
+// Owned by the grid's top-level window: the grid may go while the picker is up.
 CDlgPgpPicker::CDlgPgpPicker(wxWindow* parent, wxWindowID id)
-    : wxDialog(parent, id, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxBORDER_SIMPLE) {
+    : wxDialog(wxGetTopLevelParent(parent), id, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxBORDER_SIMPLE) {
     if (g_fontApp.IsOk()) SetFont(g_fontApp);
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { EndPicker(wxID_CANCEL); });
     Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
@@ -110,6 +111,8 @@ int CDlgPgpPicker::DoModal() {
     s_pActive = this;
     m_pFilter = new COutsideClickFilter(this);
     wxEvtHandler::AddFilter(m_pFilter);
+    // Its own loop, but a modal dialog to whoever watches them.
+    wxModalDialogHook::CallEnter(this);
     Show();
     Raise();
 
@@ -117,6 +120,7 @@ int CDlgPgpPicker::DoModal() {
     m_pLoop = &loop;
     if (!m_bEnded) loop.Run();
     m_pLoop = nullptr;
+    wxModalDialogHook::CallExit(this);
 
     wxEvtHandler::RemoveFilter(m_pFilter);
     delete m_pFilter;

@@ -1,6 +1,8 @@
 #include "ui/MessageBox.h"
 
+#include <wx/modalhook.h>
 #include <wx/msgdlg.h>
+#include <wx/toplevel.h>
 
 #include "platform/StringIds.h"
 #include "platform/StringTable.h"
@@ -17,10 +19,18 @@ MessageBoxHook& Hook() {
 
 void SetMessageBoxHook(MessageBoxHook hook) { Hook() = std::move(hook); }
 
-int QuboMessageBox(const wxString& text, long style, wxWindow* parent) {
+int QuboMessageBox(const wxString& text, long style, wxWindow* owner) {
     const wxString caption = ToWxString(LoadResString(IDS_MESSAGE_CAPTION));
-    if (Hook()) return Hook()(text, caption, style);
-    wxMessageDialog box(parent, text, caption, style);
+    // The toolkit would take the active window for an owner not on screen (or
+    // none); the box keeps the one named.
+    wxMessageDialog box(owner, text, caption, style);
+    box.SetParent(owner ? wxGetTopLevelParent(owner) : nullptr);
+    if (Hook()) {
+        wxModalDialogHook::CallEnter(&box);
+        const int answer = Hook()(text, caption, style);
+        wxModalDialogHook::CallExit(&box);
+        return answer;
+    }
     switch (box.ShowModal()) {
     case wxID_YES:
         return wxYES;
@@ -33,6 +43,6 @@ int QuboMessageBox(const wxString& text, long style, wxWindow* parent) {
     }
 }
 
-int QuboMessageBox(std::u16string_view text, long style, wxWindow* parent) {
-    return QuboMessageBox(ToWxString(text), style, parent);
+int QuboMessageBox(std::u16string_view text, long style, wxWindow* owner) {
+    return QuboMessageBox(ToWxString(text), style, owner);
 }

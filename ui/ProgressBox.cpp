@@ -12,6 +12,9 @@ bool CDspMessage::Create(wxWindow* parent, wxWindow* centreOn) {
     // A caption bar without text, like the box has always had.
     if (!wxDialog::Create(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxCAPTION | wxCLOSE_BOX))
         return false;
+    // Its owner destroys it on its own: the toolkit must not take it for
+    // the owner of a box it opens.
+    SetExtraStyle(GetExtraStyle() | wxWS_EX_TRANSIENT);
     // 209 x 59 dialog units; the text 195 x 27 units.
     const wxSize textSize = ConvertDialogToPixels(wxSize(195, 27));
     m_text = new wxStaticText(this, 1075, wxEmptyString, wxDefaultPosition, textSize,

@@ -18,6 +18,9 @@
 #include <wx/evtloop.h>
 #include <wx/image.h>
 #include <wx/menu.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/notebook.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
@@ -193,6 +196,10 @@ protected:
         ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
         ::setenv("QUBO_USB_PORTS_DIR", ports.c_str(), 1);
         ::unsetenv("XDG_DOCUMENTS_DIR");
+        AnswerMessages();
+    }
+    // Message boxes are answered OK or Yes at once and kept in messages.
+    void AnswerMessages() {
         SetMessageBoxHook([this](const wxString& text, const wxString& caption, long style) {
             EXPECT_EQ(caption, "Qubo Settings Utility");
             messages.emplace_back(text, style);
@@ -491,7 +498,7 @@ TEST_F(GuiShellTest, AWaitingCloseLeavesTheWindowWhileADialogIsUp) {
         // The read is over; the close looks again every half second meanwhile.
         if (closeAsked && !dialogShown && g_bCommIdle.load() == 1 && g_pMainFrame) {
             dialogShown = true;
-            wxDialog dlg(nullptr, wxID_ANY, "dialog");
+            wxDialog dlg(g_pMainFrame, wxID_ANY, "dialog");  // owned as the program owns its dialogs
             wxTimer answer;
             answer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
                 frameKeptWhileUp = g_pMainFrame != nullptr && !wxTheApp->IsScheduledForDestruction(g_pMainFrame);
@@ -1445,6 +1452,112 @@ TEST_F(GuiOpenEditorTest, AnEmptiedNameInAnOpenEditorStopsTheQuitAndTheMenuRead)
         EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
                                 [&](const auto& m) { return m.first.Contains(Res(question)); }),
                   0);
+}
+
+
+namespace {
+
+// The screen point at the middle of a notebook's tab, where the user clicks it.
+wxPoint TabCentre(wxNotebook* book, int page) {
+    GtkNotebook* nb = GTK_NOTEBOOK(book->GetHandle());
+    GtkWidget* label = gtk_notebook_get_tab_label(nb, gtk_notebook_get_nth_page(nb, page));
+    GtkAllocation a;
+    gtk_widget_get_allocation(label, &a);
+    int x = 0, y = 0;
+    gdk_window_get_origin(gtk_widget_get_window(label), &x, &y);
+    return {x + a.x + a.width / 2, y + a.y + a.height / 2};
+}
+
+// The message boxes the toolkit shows, as they open.
+class ShownBoxes : public wxModalDialogHook {
+public:
+    ShownBoxes() { Register(); }
+    std::vector<wxMessageDialogBase*> open;
+    std::vector<wxString> texts;
+
+protected:
+    int Enter(wxDialog* dialog) override {
+        if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog)) {
+            open.push_back(box);
+            texts.push_back(box->GetMessage());
+        }
+        return wxID_NONE;
+    }
+    void Exit(wxDialog* dialog) override { open.erase(std::remove(open.begin(), open.end(), dialog), open.end()); }
+};
+
+}  // namespace
+
+// A name with a character the device refuses is still in its editor when the
+// user first clicks the LAN tab, whose search box then comes up under a
+// window manager. The page's message stands over the main window, not over
+// the search box, which the searches destroy while the message is up (unless
+// the message came up inside a search's wait); its OK leaves the program
+// running, and the searches end.
+TEST_F(GuiOpenEditorTest, APagesMessageStandsOverTheMainWindowWhileTheSearchBoxComesAndGoes) {
+    // Under a window manager, with the real boxes; both as before at the end.
+    struct RealBoxes {
+        std::function<void()> answerAgain;
+        Display* dpy = XOpenDisplay(nullptr);
+        pid_t wm = dpy ? StartWindowManager(dpy) : -1;
+        ~RealBoxes() {
+            answerAgain();
+            if (wm > 0) StopWindowManager(wm);
+            if (dpy) XCloseDisplay(dpy);
+        }
+    } real{[this] { AnswerMessages(); }};
+    ASSERT_GT(real.wm, 0);
+    SetMessageBoxHook({});
+    Pump(500ms);
+    g_pMainFrame->Raise();
+    Pump(300ms);
+    using Clock = std::chrono::steady_clock;
+    ShownBoxes boxes;
+    bool searchBoxSeen = false, pressed = false;
+    std::optional<Clock::time_point> boxUp, searchesOver;
+    GtkWindow* over = nullptr;
+    const auto searchBox = [] {
+        const std::vector<CBaseNetBase*> lan = g_pView ? g_pView->LanPages() : std::vector<CBaseNetBase*>{};
+        return lan.empty() ? nullptr : lan[FUNC_BASE]->SearchBox();
+    };
+    // Inside the box's own loop, OK as the user presses it: once the search
+    // box has come and gone, or after a while when the box came up inside a
+    // search's wait, which then waits for the box.
+    Ticker tick([&] {
+        if (searchBox()) searchBoxSeen = true;
+        if (boxes.open.empty() || pressed) return;
+        auto* native = static_cast<GtkWidget*>(boxes.open.back()->GetHandle());
+        if (!native || !gtk_widget_get_mapped(native)) return;
+        over = gtk_window_get_transient_for(GTK_WINDOW(native));
+        const auto now = Clock::now();
+        if (!boxUp) boxUp = now;
+        if (searchBoxSeen && !searchBox() && g_bSearching.load() == 0) {
+            if (!searchesOver) searchesOver = now;
+            if (now - *searchesOver < 500ms) return;
+        } else if (now - *boxUp < 5s) {
+            return;
+        }
+        pressed = true;
+        gtk_dialog_response(GTK_DIALOG(native), GTK_RESPONSE_OK);
+    });
+
+    GridTyping(grid, name, "c/d", false).Run();
+    ASSERT_NE(grid->GetEditorControl(), nullptr);
+    wxUIActionSimulator ui;
+    ui.MouseMove(TabCentre(g_pView->GetTree(), 1));
+    Pump(100ms);
+    ui.MouseClick();
+    EXPECT_TRUE(PumpUntil([&] { return pressed && boxes.open.empty(); }, 25s));
+    EXPECT_TRUE(PumpUntil([&] { return searchBoxSeen && !searchBox() && g_bSearching.load() == 0; }, 20s));
+    Pump(500ms);
+
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0], Res(IDS_ERR_NAME_CHARS));
+    EXPECT_TRUE(searchBoxSeen);
+    ASSERT_NE(g_pMainFrame, nullptr);
+    EXPECT_EQ(over, GTK_WINDOW(g_pMainFrame->GetHandle()));
+    EXPECT_TRUE(g_pMainFrame->IsShown());
+    EXPECT_EQ(g_pView->Logic().m_nTransport, kTransportLan);
 }
 
 

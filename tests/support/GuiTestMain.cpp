@@ -145,6 +145,7 @@ int main(int argc, char** argv) {
         wxEventLoopActivator active(&loop);
         qubotest::ModalLimit modalLimit(options.modalLimit);
         qubotest::TestTimeLimit testLimit(options.testLimit);
+        qubotest::OwnerCheck owners;
         rc = RUN_ALL_TESTS();
     }
     if (options.callOnInit) wxTheApp->OnExit();

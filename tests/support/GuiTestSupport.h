@@ -53,6 +53,23 @@ private:
     std::chrono::milliseconds m_previous{0};
 };
 
+// While one is held, every modal dialog and message box must name an owner
+// that outlives it, or the running test fails: a top-level window (not a
+// page or control inside one) that is no transient box (wxWS_EX_TRANSIENT,
+// the progress and search boxes), owned in turn by such windows up to one
+// without owner, and still there when the box closes. The shared main holds one.
+class OwnerCheck {
+public:
+    OwnerCheck();
+    ~OwnerCheck();
+    OwnerCheck(const OwnerCheck&) = delete;
+    OwnerCheck& operator=(const OwnerCheck&) = delete;
+
+private:
+    struct Watch;
+    Watch* m_pWatch;
+};
+
 // While one is held, a test that runs past the limit ends the suite with a
 // line naming it: a wait that nothing bounds then ends well before ctest's
 // time-out. The shared main holds one.

@@ -62,8 +62,10 @@ private:
         // A native box runs its own loop, which only its response ends.
         if (GtkWidget* w = static_cast<GtkWidget*>(top.dialog->GetHandle()); w && GTK_IS_DIALOG(w))
             gtk_dialog_response(GTK_DIALOG(w), GTK_RESPONSE_CANCEL);
-        else
+        else if (top.dialog->IsModal())
             top.dialog->EndModal(wxID_CANCEL);
+        else  // a picker, modal in a loop of its own, ends on its close
+            top.dialog->Close();
     }
 
     std::vector<Open> m_open;  // innermost last
