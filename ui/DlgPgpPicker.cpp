@@ -111,8 +111,6 @@ int CDlgPgpPicker::DoModal() {
     s_pActive = this;
     m_pFilter = new COutsideClickFilter(this);
     wxEvtHandler::AddFilter(m_pFilter);
-    // Its own loop, but a modal dialog to whoever watches them.
-    wxModalDialogHook::CallEnter(this);
     Show();
     Raise();
 
@@ -120,7 +118,6 @@ int CDlgPgpPicker::DoModal() {
     m_pLoop = &loop;
     if (!m_bEnded) loop.Run();
     m_pLoop = nullptr;
-    wxModalDialogHook::CallExit(this);
 
     wxEvtHandler::RemoveFilter(m_pFilter);
     delete m_pFilter;
