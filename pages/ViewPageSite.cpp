@@ -16,10 +16,11 @@ int32_t& CViewPageSite::PageCode(int transport) {
     return transport == kTransportUsb ? m_view.m_nUsbPageCode : m_view.m_nLanPageCode;
 }
 
-void CViewPageSite::PostShowMessage(uint32_t id) {
+void CViewPageSite::PostShowMessage(uint32_t id) { PostShowText(LoadResString(id)); }
+
+void CViewPageSite::PostShowText(std::u16string text) {
     // Shown after the grid has finished its edit.
-    auto show = [id] {
-        const std::u16string text = LoadResString(id);
+    auto show = [text = std::move(text)] {
         if (!text.empty()) QuboMessageBox(text, wxOK | wxICON_WARNING);
     };
     if (m_pWindow)
