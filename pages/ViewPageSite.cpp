@@ -16,11 +16,12 @@ int32_t& CViewPageSite::PageCode(int transport) {
     return transport == kTransportUsb ? m_view.m_nUsbPageCode : m_view.m_nLanPageCode;
 }
 
-void CViewPageSite::PostShowMessage(uint32_t id) {
+void CViewPageSite::PostShowMessage(uint32_t id) { PostShowText(LoadResString(id)); }
+
+void CViewPageSite::PostShowText(std::u16string text) {
     // Shown after the grid has finished its edit, over the main window: the
     // window active by then may be a search box that goes while it is up.
-    auto show = [id, owner = m_pWindow] {
-        const std::u16string text = LoadResString(id);
+    auto show = [text = std::move(text), owner = m_pWindow] {
         if (!text.empty()) QuboMessageBox(text, wxOK | wxICON_WARNING, owner);
     };
     if (m_pWindow)

@@ -20,6 +20,7 @@ public:
 
     int32_t& PageCode(int transport) override;
     void PostShowMessage(uint32_t id) override;
+    void PostShowText(std::u16string text) override;
     void ShowMessageBox(std::u16string_view text) override;
     void EnablePages(bool enable, bool bothSides) override;
     void SendSettings() override;

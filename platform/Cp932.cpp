@@ -125,6 +125,15 @@ std::string Encode(std::u16string_view text) {
     return out;
 }
 
+std::u16string FirstUnencodable(std::u16string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const std::u16string_view one = text.substr(i, UnitsAt(text, i));
+        if (one != u"?" && Encode(one) == "?") return std::u16string(one);
+        i += one.size();
+    }
+    return {};
+}
+
 std::u16string Decode(std::string_view bytes) {
     std::u16string out;
     std::size_t i = 0;

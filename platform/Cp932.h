@@ -30,6 +30,10 @@ std::u16string CutToBytes(std::u16string_view text, std::size_t maxBytes);
 // end inside a double-byte character.
 std::string_view CutBytes(std::string_view bytes, std::size_t maxBytes);
 
+// The first character of the text that CP932 cannot hold (both units of a
+// surrogate pair); empty when it can hold them all.
+std::u16string FirstUnencodable(std::u16string_view text);
+
 // True for the first byte of a CP932 double-byte character.
 constexpr bool IsLeadByte(unsigned char b) {
     return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);

@@ -218,6 +218,7 @@
     X(IDS_CAPTION_RECORDING, 1407) \
     X(IDS_CAPTION_TEST, 1408) \
     X(IDS_CAPTION_DSPLIST, 1409) \
+    X(IDS_ERR_CHAR_NOT_HELD, 3254) \
     /* pages_basic.txt: Device, network and Web Viewer pages */ \
     X(IDS_DEVICE_NAME, 1450) \
     X(IDS_DEVICE_DESC, 1451) \

@@ -384,6 +384,9 @@ void CQuboViewComm::SendBaseParam(int transport) {
         m_host.Pages(transport).RefreshTestSelection();
         CommitPages(transport);
         if (restarted) m_host.ShowMessage(Str(IDS_COMM_DONE), MessageIcon::Information);
+    } else if (r == 0) {
+        // Every group already held what the pages hold: they are the device's values now.
+        CommitPages(transport);
     }
     ClearModifiedPages(transport);
     WriteExport();

@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "core/model/ParamFields.h"
+#include "platform/Cp932.h"
 
 void ResetWorkingParams(ParamsPair pair)
 {
@@ -25,8 +26,10 @@ bool FieldChanged(const ParamField<G>& f, const G& e, const G& r)
 {
     switch (f.kind) {
     case FieldKind::Text:
+        // A text counts as changed only when the device would receive other bytes.
         return f.conv == FieldConv::ZoneCut ? ZoneChanged(e.*f.text, r.*f.text)
-                                            : e.*f.text != r.*f.text;
+                                            : e.*f.text != r.*f.text &&
+                                                  qubo::cp932::Encode(e.*f.text) != qubo::cp932::Encode(r.*f.text);
     case FieldKind::Int:
         return e.*f.num != r.*f.num;
     case FieldKind::Hex:

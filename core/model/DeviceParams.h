@@ -104,6 +104,8 @@ struct DeviceParams {
         std::u16string SBJ;
         int32_t BIND = 0;
         std::u16string ATTACH; // display text of the file-name pattern
+        std::u16string m_strFnameRead = {};   // FNAME and ATTACH as the device gave them
+        std::u16string m_strAttachRead = {};
         bool operator==(const CurpGroup&) const = default;
     };
     struct WarpGroup {
@@ -140,6 +142,8 @@ struct DeviceParams {
         std::u16string TO1;
         std::u16string SBJ;
         std::u16string ATTACH;
+        std::u16string m_strFnameRead = {};   // FNAME and ATTACH as the device gave them
+        std::u16string m_strAttachRead = {};
         bool operator==(const SucpGroup&) const = default;
     };
     struct EncdGroup {

@@ -17,7 +17,8 @@ enum class FieldConv : uint8_t {
     None,
     DateFormat,  // index in memory, template text on the wire; absent reads as 0
     SyncFlag,    // 1/0 in memory, 2/0 on the wire, any non-zero read as 1
-    FileName,    // display text in memory, template plus the group's extension on the wire
+    FileName,    // display text in memory, template plus the group's extension on the wire;
+                 // the device's own value is kept beside it (ParamField::asRead)
     ZoneCut,     // cut to the device's byte limit; a stored cut name is no change
 };
 
@@ -43,8 +44,15 @@ struct ParamField {
     int exportRank = 0;          // line of the settings export, 0 for none
     std::u16string_view exportLabel = {};
     bool exportWorking = false;  // exported from the working copy
+    std::u16string G::*asRead = nullptr;  // the value as the device gave it, where memory holds another form
 
     constexpr ParamField With(FieldConv c) const { auto f = *this; f.conv = c; return f; }
+    constexpr ParamField AsFileName(std::u16string G::*read) const
+    {
+        auto f = With(FieldConv::FileName);
+        f.asRead = read;
+        return f;
+    }
     constexpr ParamField ReadOnly() const { auto f = *this; f.sent = false; return f; }
     constexpr ParamField Export(int rank, std::u16string_view label) const
     {
@@ -186,9 +194,9 @@ inline constexpr ParamField<Curp> kCurp[] = {
     Int(u"INT", &Curp::INT).Export(31, u"Intval"),
     Text(u"SBJ", &Curp::SBJ).Export(36, u"MailSubje"),
     Text(u"TO1", &Curp::TO1).Export(35, u"MailAddr"),
-    Text(u"ATTACH", &Curp::ATTACH).With(FieldConv::FileName).Export(38, u"MailAttach"),
+    Text(u"ATTACH", &Curp::ATTACH).AsFileName(&Curp::m_strAttachRead).Export(38, u"MailAttach"),
     Text(u"DIR", &Curp::DIR).Export(34, u"FtpDest"),
-    Text(u"FNAME", &Curp::FNAME).With(FieldConv::FileName).Export(33, u"FtpFile"),
+    Text(u"FNAME", &Curp::FNAME).AsFileName(&Curp::m_strFnameRead).Export(33, u"FtpFile"),
     Int(u"BIND", &Curp::BIND).Export(37, u"MailAtcOn"),
 };
 
@@ -224,9 +232,9 @@ inline constexpr ParamField<Sucp> kSucp[] = {
     Text(u"EVT8", &Sucp::EVT8).Export(62, u"SendTime8"),
     Text(u"SBJ", &Sucp::SBJ).Export(67, u"MailSubje"),
     Text(u"TO1", &Sucp::TO1).Export(66, u"MailAddr"),
-    Text(u"ATTACH", &Sucp::ATTACH).With(FieldConv::FileName).Export(68, u"MailFile"),
+    Text(u"ATTACH", &Sucp::ATTACH).AsFileName(&Sucp::m_strAttachRead).Export(68, u"MailFile"),
     Text(u"DIR", &Sucp::DIR).Export(65, u"FtpDest"),
-    Text(u"FNAME", &Sucp::FNAME).With(FieldConv::FileName).Export(64, u"FtpFile"),
+    Text(u"FNAME", &Sucp::FNAME).AsFileName(&Sucp::m_strFnameRead).Export(64, u"FtpFile"),
 };
 
 inline constexpr ParamField<Grpp> kGrpp[] = {

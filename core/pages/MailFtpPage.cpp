@@ -1,6 +1,7 @@
 #include "core/pages/MailFtpPage.h"
 
 #include "core/pages/SettingsPages.h"
+#include "platform/Cp932.h"
 #include "platform/StringIds.h"
 #include "platform/StringTable.h"
 #include "core/trace/Trace.h"
@@ -133,13 +134,22 @@ int CMailFtpPage::CheckMailFtpControls(std::u16string& text) {
         text = SetErrorFocus(control, stringId);
         result = code;
     };
+    // A text too long, or with a character the device cannot hold.
+    auto check = [&](int control, const std::u16string& value, uint32_t tooLong, uint32_t label, int code) {
+        if (TooLong(value)) return fail(control, tooLong, code);
+        if (const std::u16string bad = qubo::cp932::FirstUnencodable(value); !bad.empty()) {
+            SetErrorFocus(control, 0);
+            text = CharNotHeldMessage(LoadResString(label), bad);
+            result = code;
+        }
+    };
     g.Email_SmtpSrv = c.smtpServer;
-    if (TooLong(g.Email_SmtpSrv)) fail(IDC_SMTP_SERVER, IDS_ERR_SMTP_SERVER, PAGE_MAIL_INVALID);
+    check(IDC_SMTP_SERVER, g.Email_SmtpSrv, IDS_ERR_SMTP_SERVER, IDS_LBL_SMTP_SERVER, PAGE_MAIL_INVALID);
     if (!ReadPortText(c.smtpPort, g.Email_SmtpPort)) fail(IDC_SMTP_PORT, IDS_ERR_SMTP_PORT, PAGE_MAIL_INVALID);
     g.Email_SenderNm = c.senderName;
-    if (TooLong(g.Email_SenderNm)) fail(IDC_SENDER_NAME, IDS_ERR_SENDER_NAME, PAGE_MAIL_INVALID);
+    check(IDC_SENDER_NAME, g.Email_SenderNm, IDS_ERR_SENDER_NAME, IDS_LBL_SENDER_NAME, PAGE_MAIL_INVALID);
     g.Email_Sender = c.senderAddr;
-    if (TooLong(g.Email_Sender)) fail(IDC_SENDER_ADDR, IDS_ERR_SENDER_ADDR, PAGE_MAIL_INVALID);
+    check(IDC_SENDER_ADDR, g.Email_Sender, IDS_ERR_SENDER_ADDR, IDS_LBL_SENDER_ADDRESS, PAGE_MAIL_INVALID);
     g.Email_Encode = c.mailEncode.Text() == LoadResString(IDS_ENC_UTF8) ? 1 : 0;
 
     const std::u16string auth = c.auth.Text();
@@ -147,9 +157,9 @@ int CMailFtpPage::CheckMailFtpControls(std::u16string& text) {
         g.Email_SmtpAuth = 1;
         g.Email_PbstAuth = 0;
         g.Email_SmtpAuID = c.authId;
-        if (TooLong(g.Email_SmtpAuID)) fail(IDC_SMTP_AUTH_ID, IDS_ERR_SMTP_AUTH_ID, PAGE_MAIL_INVALID);
+        check(IDC_SMTP_AUTH_ID, g.Email_SmtpAuID, IDS_ERR_SMTP_AUTH_ID, IDS_LBL_USER_ID, PAGE_MAIL_INVALID);
         g.Email_SmtpAuPass = c.authPass;
-        if (TooLong(g.Email_SmtpAuPass)) fail(IDC_SMTP_AUTH_PASS, IDS_ERR_SMTP_AUTH_PASS, PAGE_MAIL_INVALID);
+        check(IDC_SMTP_AUTH_PASS, g.Email_SmtpAuPass, IDS_ERR_SMTP_AUTH_PASS, IDS_LBL_PASSWORD, PAGE_MAIL_INVALID);
         g.Email_PopSrv.clear();
         g.Email_PbstID.clear();
         g.Email_PbstPass.clear();
@@ -157,11 +167,11 @@ int CMailFtpPage::CheckMailFtpControls(std::u16string& text) {
         g.Email_SmtpAuth = 0;
         g.Email_PbstAuth = 1;
         g.Email_PopSrv = c.popServer;
-        if (TooLong(g.Email_PopSrv)) fail(IDC_POP_SERVER, IDS_ERR_POP_SERVER, PAGE_MAIL_INVALID);
+        check(IDC_POP_SERVER, g.Email_PopSrv, IDS_ERR_POP_SERVER, IDS_LBL_POP3_SERVER, PAGE_MAIL_INVALID);
         g.Email_PbstID = c.popId;
-        if (TooLong(g.Email_PbstID)) fail(IDC_POP_ID, IDS_ERR_POP_ID, PAGE_MAIL_INVALID);
+        check(IDC_POP_ID, g.Email_PbstID, IDS_ERR_POP_ID, IDS_LBL_USER_ID, PAGE_MAIL_INVALID);
         g.Email_PbstPass = c.popPass;
-        if (TooLong(g.Email_PbstPass)) fail(IDC_POP_PASS, IDS_ERR_POP_PASS, PAGE_MAIL_INVALID);
+        check(IDC_POP_PASS, g.Email_PbstPass, IDS_ERR_POP_PASS, IDS_LBL_PASSWORD, PAGE_MAIL_INVALID);
         g.Email_SmtpAuID.clear();
         g.Email_SmtpAuPass.clear();
     } else {
@@ -174,11 +184,11 @@ int CMailFtpPage::CheckMailFtpControls(std::u16string& text) {
     }
 
     g.Ftp_FtpSrv = c.ftpServer;
-    if (TooLong(g.Ftp_FtpSrv)) fail(IDC_FTP_SERVER, IDS_ERR_FTP_SERVER, PAGE_FTP_INVALID);
+    check(IDC_FTP_SERVER, g.Ftp_FtpSrv, IDS_ERR_FTP_SERVER, IDS_LBL_FTP_SERVER, PAGE_FTP_INVALID);
     g.Ftp_FtpID = c.ftpId;
-    if (TooLong(g.Ftp_FtpID)) fail(IDC_FTP_ID, IDS_ERR_FTP_ID, PAGE_FTP_INVALID);
+    check(IDC_FTP_ID, g.Ftp_FtpID, IDS_ERR_FTP_ID, IDS_LBL_USER_ID, PAGE_FTP_INVALID);
     g.Ftp_FtpPass = c.ftpPass;
-    if (TooLong(g.Ftp_FtpPass)) fail(IDC_FTP_PASS, IDS_ERR_FTP_PASS, PAGE_FTP_INVALID);
+    check(IDC_FTP_PASS, g.Ftp_FtpPass, IDS_ERR_FTP_PASS, IDS_LBL_PASSWORD, PAGE_FTP_INVALID);
     // A bad FTP port speaks only when nothing before it failed.
     if (!ReadPortText(c.ftpPort, g.Ftp_FtpPort) && result == 0) fail(IDC_FTP_PORT, IDS_ERR_FTP_PORT, PAGE_FTP_INVALID);
 

@@ -1,6 +1,7 @@
 #include "core/pages/SetAlarm.h"
 
 #include <charconv>
+#include <tuple>
 
 #include "core/grid/LimitItem.h"
 #include "platform/StringIds.h"
@@ -107,6 +108,16 @@ void CSetAlarm::StoreValues(DeviceParams& edit) const {
              ((sensor & 2) ? 32 : 0);
     w.TM1 = Int(kCh1Time);
     w.TM2 = Int(kCh2Time);
+    // The page shows the switches, limits and times in a form of its own and
+    // stores them by its rules once the user changes one; untouched, they go back as read.
+    const bool untouched = Untouched(kEnable) && Untouched(kRoute) && Untouched(kCh1On) && Untouched(kCh2On) &&
+                           Untouched(kSensor) && Untouched(kCh1Time) && Untouched(kCh2Time) && Untouched(kCh1Hi) &&
+                           Untouched(kCh1Lo) && Untouched(kCh2Hi) && Untouched(kCh2Lo);
+    if (untouched) {
+        const DeviceParams::WarpGroup& r = ReceivedOr(edit).WARP;
+        std::tie(w.ENABLE, w.ROUTE, w.CHEN, w.HI1, w.LO1, w.HI2, w.LO2, w.TM1, w.TM2) =
+            std::tie(r.ENABLE, r.ROUTE, r.CHEN, r.HI1, r.LO1, r.HI2, r.LO2, r.TM1, r.TM2);
+    }
     w.TO1 = Text(kRecip1);
     w.TO2 = Text(kRecip2);
     w.TO3 = Text(kRecip3);
@@ -368,6 +379,16 @@ int CSetAlarm::CheckAndStore(std::u16string& text) {
     StoreMailFtpToDoc();
     if (m_pView) m_pView->OnGridChanged();
     return PAGE_STORED;
+}
+
+void CSetAlarm::CommitBaseline() {
+    CMailFtpPage::CommitBaseline();
+    for (size_t i = 0; i < 4; ++i) {
+        const int32_t limit = Int(kLimitIds[i]);
+        if (limit == 0) continue;
+        m_strLimitText[i] = LimitValueText(static_cast<int>(i / 2), limit);
+        if (CPageItem* item = Item(kLimitIds[i])) item->m_value = m_strLimitText[i];
+    }
 }
 
 int CSetAlarm::GetModifiedMask() const {

@@ -43,6 +43,8 @@ public:
 
     int CheckAndStore(std::u16string& text) override;
     int GetModifiedMask() const override;
+    // The limits show their values as now held, no longer the entries as typed.
+    void CommitBaseline() override;
 
     MailFtpItemUi ItemUi(int id) const override;
     int ItemCheck(int id) const override;

@@ -45,11 +45,12 @@ void CSetBrowser::LoadValues(const DeviceParams& edit, const DeviceParams&) {
 }
 
 void CSetBrowser::StoreValues(DeviceParams& edit) const {
+    const DeviceParams& recv = ReceivedOr(edit);
     const std::u16string& title = std::get<std::u16string>(*Current(kTitle));
     edit.WEBP.TITLE = title;
-    // The device shows the description as a second title; they are kept the same.
-    edit.WEBP.DESC = title;
-    edit.WEBP.INT = std::get<int32_t>(*Current(kInterval));
+    // The device shows the description as a second title; a new title sets both.
+    edit.WEBP.DESC = AsRead(kTitle, recv.WEBP.DESC, title);
+    edit.WEBP.INT = AsRead(kInterval, recv.WEBP.INT, std::get<int32_t>(*Current(kInterval)));
 }
 
 void CSetBrowser::DefineItems() {

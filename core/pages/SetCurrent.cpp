@@ -69,16 +69,18 @@ void CSetCurrent::LoadValues(const DeviceParams& edit, const DeviceParams& recv)
 }
 
 void CSetCurrent::StoreValues(DeviceParams& edit) const {
+    // Values out of the lists are shown corrected; untouched, they go back as read.
+    const DeviceParams::CurpGroup& r = ReceivedOr(edit).CURP;
     auto& c = edit.CURP;
-    c.ENABLE = Int(kOn);
-    c.INT = Int(kInterval);
-    c.ROUTE = Int(kSendType);
-    c.FNAME = Text(kFtpFile);
+    c.ENABLE = AsRead(kOn, r.ENABLE, Int(kOn));
+    c.INT = AsRead(kInterval, r.INT, Int(kInterval));
+    c.ROUTE = AsRead(kSendType, r.ROUTE, Int(kSendType));
+    c.FNAME = AsRead(kFtpFile, r.FNAME, Text(kFtpFile));
     c.DIR = Text(kFtpDest);
     c.TO1 = Text(kMailAddr);
     c.SBJ = Text(kMailSubject);
-    c.BIND = Int(kMailAttachOn);
-    c.ATTACH = Text(kMailAttach);
+    c.BIND = AsRead(kMailAttachOn, r.BIND, Int(kMailAttachOn));
+    c.ATTACH = AsRead(kMailAttach, r.ATTACH, Text(kMailAttach));
 }
 
 void CSetCurrent::DefineItems() {

@@ -176,23 +176,27 @@ void CSetNetwork::LoadValues(const DeviceParams& edit, const DeviceParams&) {
 }
 
 void CSetNetwork::StoreValues(DeviceParams& edit) const {
-    edit.NETP.DHCP = std::get<int32_t>(*Current(kDhcp));
+    // Values shown in a form of their own (an empty address as 0.0.0.0, a
+    // key the modes cannot show as "none") go back as the device gave them
+    // while untouched, so an untouched group is not sent.
+    const DeviceParams& recv = ReceivedOr(edit);
+    edit.NETP.DHCP = AsRead(kDhcp, recv.NETP.DHCP, std::get<int32_t>(*Current(kDhcp)));
     const std::array addresses = {&edit.NETP.IP, &edit.NETP.MASK, &edit.NETP.GW, &edit.NETP.DNS1, &edit.NETP.DNS2};
-    const DeviceParams* recv = ReceivedCopy();
-    const std::array received = {&DeviceParams::NetpGroup::IP, &DeviceParams::NetpGroup::MASK, &DeviceParams::NetpGroup::GW, &DeviceParams::NetpGroup::DNS1,
-                                 &DeviceParams::NetpGroup::DNS2};
-    for (size_t i = 0; i < kAddressItems.size(); ++i) {
-        const int id = kAddressItems[i];
-        // An address left as read goes back in the device's own form (an empty
-        // one is shown as 0.0.0.0), so an untouched group is not sent.
-        *addresses[i] = recv && *Current(id) == *Baseline(id) ? recv->NETP.*received[i] : Text(*Current(id));
-    }
+    const std::array received = {&recv.NETP.IP, &recv.NETP.MASK, &recv.NETP.GW, &recv.NETP.DNS1, &recv.NETP.DNS2};
+    for (size_t i = 0; i < kAddressItems.size(); ++i)
+        *addresses[i] = AsRead(kAddressItems[i], *received[i], Text(*Current(kAddressItems[i])));
     edit.NSRV.SOCPT = std::get<int32_t>(*Current(kTcpPort));
     edit.NSRV.HTTPPT = std::get<int32_t>(*Current(kHttpPort));
     // The wireless fields are written for every model; on a wired one they come back as read.
-    edit.WLAN.CH = std::get<int32_t>(*Current(kChannel));
+    edit.WLAN.CH = AsRead(kChannel, recv.WLAN.CH, std::get<int32_t>(*Current(kChannel)));
     edit.WLAN.SSID = Text(*Current(kSsid));
     edit.WLAN.SEC = GetSecurityCodeAndKeys(edit.WLAN.WEP, edit.WLAN.PSK);
+    // With the mode as read, the code and the key of the other mode stay as the device holds them.
+    if (Untouched(kSecurity)) {
+        edit.WLAN.SEC = recv.WLAN.SEC;
+        edit.WLAN.WEP = AsRead(kWepKey, recv.WLAN.WEP, edit.WLAN.WEP);
+        edit.WLAN.PSK = AsRead(kPsk, recv.WLAN.PSK, edit.WLAN.PSK);
+    }
 }
 
 void CSetNetwork::DefineItems() {

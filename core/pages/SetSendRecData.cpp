@@ -235,7 +235,9 @@ int CSetSendRecData::CheckAndStore(std::u16string& text) {
         const std::u16string code = itemCode(kSendInterval);
         SetCurrent(kSendTime1, code);
         SetCurrent(kSendInterval, code);
-        for (int id = kSendTime1 + 1; id <= kSendTime8; ++id) SetCurrent(id, std::u16string());
+        // The other times go empty with an interval the user set; as read, they stay as the device holds them.
+        if (!Untouched(kTimeSetType) || !Untouched(kSendInterval))
+            for (int id = kSendTime1 + 1; id <= kSendTime8; ++id) SetCurrent(id, std::u16string());
     } else {
         const std::u16string code = itemCode(kSendTime1);
         SetCurrent(kSendTime1, code);

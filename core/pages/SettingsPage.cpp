@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/comm/CommJob.h"
+#include "platform/Cp932.h"
 #include "platform/StringTable.h"
 
 std::u16string InvalidInputMessage(std::u16string_view caption) {
@@ -101,15 +102,33 @@ void CSettingsPageModel::UpdateGrid() {
     if (m_pView) m_pView->OnGridChanged();
 }
 
+std::u16string CharNotHeldMessage(std::u16string_view caption, std::u16string_view character) {
+    std::u16string text = LoadResString(IDS_ERR_CHAR_NOT_HELD);
+    const size_t first = text.find(u"%s");
+    const size_t second = first == std::u16string::npos ? first : text.find(u"%s", first + 2);
+    if (second == std::u16string::npos) return text;
+    text.replace(second, 2, character);
+    text.replace(first, 2, caption);
+    return text;
+}
+
 int CSettingsPageModel::OnPropertyChanged(int id, const PageValue& entered) {
     CPageItem* item = Item(id);
     if (!item) return 0;
     PageValue stored;
-    if (const uint32_t msg = ValidateEntry(id, entered, stored); msg != 0) {
+    const uint32_t msg = ValidateEntry(id, entered, stored);
+    // A text goes to the device in its code page: a character it cannot hold
+    // would arrive as "?", so it is refused here.
+    const auto* text = std::get_if<std::u16string>(&stored);
+    const std::u16string notHeld = msg == 0 && text ? qubo::cp932::FirstUnencodable(*text) : std::u16string();
+    if (msg != 0 || !notHeld.empty()) {
         // The current value keeps its last valid value; the item keeps the entry.
         item->m_value = entered;
         item->m_nChangeMark = -1;
-        PostShowMessage(msg);
+        if (msg != 0)
+            PostShowMessage(msg);
+        else
+            PostShowText(CharNotHeldMessage(item->m_strCaption, notHeld));
         return item->m_nChangeMark;
     }
     m_settings[id].current = stored;
@@ -259,6 +278,11 @@ void CSettingsPageModel::OnBnClickedOperationGuide() {
 void CSettingsPageModel::PostShowMessage(uint32_t id) const {
     ++m_nPostedMessages;
     if (m_pSite) m_pSite->PostShowMessage(id);
+}
+
+void CSettingsPageModel::PostShowText(std::u16string text) const {
+    ++m_nPostedMessages;
+    if (m_pSite) m_pSite->PostShowText(std::move(text));
 }
 
 bool CSettingsPageModel::TakeOpenEdit() {

@@ -53,6 +53,8 @@ public:
     virtual void PostShowMessage(uint32_t id) = 0;
     // A message box with an OK button, shown now.
     virtual void ShowMessageBox(std::u16string_view text) = 0;
+    // A message of its own text, posted as PostShowMessage posts one of the table.
+    virtual void PostShowText(std::u16string text) { ShowMessageBox(text); }
     // The action buttons of the shown pages follow `enable`.
     virtual void EnablePages(bool enable, bool bothSides) = 0;
     // The view's send command.
@@ -115,6 +117,8 @@ void ShowIdleState(IPageSite& site);
 
 // "誤った入力があります。(caption)"
 std::u16string InvalidInputMessage(std::u16string_view caption);
+// "<caption>に <character> は使用できません。": a character the device's code page cannot hold.
+std::u16string CharNotHeldMessage(std::u16string_view caption, std::u16string_view character);
 
 struct PageTraits {
     int pageCode;       // written into the view's code when activated; -1 none
@@ -236,6 +240,14 @@ protected:
     virtual bool ShowsOwnEntry(int /*id*/) const { return false; }
     // 0 when the setting's current value is its baseline, else 1.
     int MarkAgainstBaseline(int id) const;
+    // The setting still holds the value it was loaded with: the user left it alone.
+    bool Untouched(int id) const { return MarkAgainstBaseline(id) == 0; }
+    // A value the page shows in a form of its own goes back as the device
+    // gave it while the user leaves its setting alone.
+    template <class T>
+    T AsRead(int id, const T& received, const T& stored) const {
+        return Untouched(id) ? received : stored;
+    }
     // The item's mark against its value's baseline again; an invalid entry is
     // dropped and the item shows the last valid value.
     void Remark(int id);
@@ -251,10 +263,16 @@ protected:
     DeviceParams* WorkingCopy() const;
     // The transport's settings as the device last gave them.
     const DeviceParams* ReceivedCopy() const;
+    // The same for a store into `edit`; `edit` itself when there is none.
+    const DeviceParams& ReceivedOr(const DeviceParams& edit) const {
+        const DeviceParams* recv = ReceivedCopy();
+        return recv ? *recv : edit;
+    }
     // The view's device of the page's transport (the LAN one for any but USB).
     DeviceTarget PageTarget(const IDeviceExchanges& comm) const;
     // The site's PostShowMessage, counted: an entry that gets a message was refused.
     void PostShowMessage(uint32_t id) const;
+    void PostShowText(std::u16string text) const;
 
     IPageSite* m_pSite = nullptr;
     CQuboDocData* m_pDoc = nullptr;

@@ -83,6 +83,7 @@ void ReadField(const Reader& r, const ParamField<G>& f, G& g)
         return;
     case FieldConv::FileName:
         g.*f.text = FileNameTemplateToText(r.Text(f.key));
+        if (f.asRead) g.*f.asRead = r.Text(f.key);
         return;
     case FieldConv::SyncFlag: {
         int v = 0;

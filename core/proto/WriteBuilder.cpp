@@ -25,9 +25,16 @@ struct Writer {
     {
         n = St_ComData_AddIntParam(key, value, buf, capacity, n);
     }
-    // Display text of a file-name pattern back to its template plus extension.
-    void FileName(std::u16string_view key, std::u16string_view text, std::u16string_view ext)
+    // Display text of a file-name pattern back to its template plus
+    // extension; a pattern still as read goes back as the device gave it,
+    // also one that no display text stands for.
+    void FileName(std::u16string_view key, std::u16string_view text, std::u16string_view asRead,
+                  std::u16string_view ext)
     {
+        if (!asRead.empty() && text == FileNameTemplateToText(asRead)) {
+            Str(key, asRead);
+            return;
+        }
         std::u16string value = FileNameTextToTemplate(text);
         value += u'.';
         value += ext;
@@ -52,7 +59,7 @@ void WriteField(Writer& w, const ParamGroup<G>& g, const ParamField<G>& f, const
         w.Int(f.key, s.*f.num != 0 ? 2 : 0);
         return;
     case FieldConv::FileName:
-        w.FileName(f.key, s.*f.text, g.fileExt);
+        w.FileName(f.key, s.*f.text, f.asRead ? std::u16string_view(s.*f.asRead) : std::u16string_view(), g.fileExt);
         return;
     case FieldConv::ZoneCut:
         w.Zone(f.key, s.*f.text);

@@ -51,7 +51,8 @@ TEST_P(SendTest, NothingChangedSendsNothing) {
     EXPECT_EQ((lan() ? g_nLanCommResult : g_nUsbCommResult).load(), 0);
     EXPECT_TRUE(host.messages.empty());
     EXPECT_EQ(Pages().cleared, 1);
-    EXPECT_EQ(Pages().committed, 0);
+    // The pages hold what the device holds: their values become the baselines.
+    EXPECT_EQ(Pages().committed, 1);
     EXPECT_TRUE(ExportWritten());
     EXPECT_EQ(host.waitBoxShown, 0);
 }

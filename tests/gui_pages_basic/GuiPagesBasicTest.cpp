@@ -295,6 +295,26 @@ TEST_F(GuiPagesBasic, WebViewerPageShowsTheIntervalText) {
     EXPECT_TRUE(SaveWindowPng(frame, "browser_page.png"));
 }
 
+TEST_F(GuiPagesBasic, ATitleWithACharacterTheDeviceCannotHoldIsRefusedNamingIt) {
+    Show(kTransportUsb, PAGE_BROWSER);
+    wxPGProperty* title = wnd->PropertyOf(CSetBrowser::kTitle);
+    ASSERT_NE(title, nullptr);
+    wnd->Grid()->SelectProperty(title, true);
+    Pump(50ms);
+    auto* edit = wxDynamicCast(wnd->Grid()->GetEditorControl(), wxTextCtrl);
+    ASSERT_NE(edit, nullptr);
+    edit->SetValue(W("Xü"));
+    wnd->Grid()->CommitChangesFromEditor();
+    Pump();
+    ASSERT_EQ(site.boxes.size(), 1u);
+    EXPECT_EQ(qubo::cp932::ToUtf8(site.boxes[0]), "タイトルに ü は使用できません。");
+    EXPECT_EQ(Mark(title), -1);
+    EXPECT_EQ(U8(title->GetValueAsString()), "Xü");
+    EXPECT_FALSE(set->Page(PAGE_BROWSER).OnKillActive());
+    EXPECT_EQ(doc.m_usbEdit.WEBP.TITLE, u"Greenhouse");
+    EXPECT_TRUE(SaveWindowPng(frame, "browser_title_refused.png"));
+}
+
 // The static texts shown anywhere in a window.
 void CollectTexts(wxWindow* w, std::vector<wxStaticText*>& out) {
     if (auto* t = dynamic_cast<wxStaticText*>(w); t && t->IsShownOnScreen()) out.push_back(t);

@@ -40,8 +40,12 @@ TEST_F(BrowserPageTest, IntervalOutsideTheChoicesBecomesOneMinute) {
     Dev().WEBP.INT = 45;
     B& p = Read();
     EXPECT_EQ(CurrentNumber(B::kInterval), 60);
+    // Shown as one minute; untouched, the device's interval stays.
     EXPECT_TRUE(p.OnKillActive());
-    EXPECT_EQ(Dev().WEBP.INT, 60);
+    EXPECT_EQ(Dev().WEBP.INT, 45);
+    EXPECT_EQ(Edit(B::kInterval, int32_t{30}), 1);
+    EXPECT_TRUE(p.OnKillActive());
+    EXPECT_EQ(Dev().WEBP.INT, 30);
 }
 
 TEST_F(BrowserPageTest, TitleLengthInAnsiBytes) {
@@ -69,8 +73,9 @@ TEST_F(BrowserPageTest, TitleLengthInAnsiBytes) {
 
 TEST_F(BrowserPageTest, LeavingStoresTheTitleIntoTitleAndDescription) {
     B& p = Read();
+    // The title untouched, the device's own description stays.
     EXPECT_TRUE(p.OnKillActive());
-    EXPECT_EQ(Dev().WEBP.DESC, u"Greenhouse");
+    EXPECT_EQ(Dev().WEBP.DESC, u"something else");
     EXPECT_EQ(Edit(B::kTitle, u""), 1);
     EXPECT_EQ(Edit(B::kInterval, int32_t{600}), 1);
     EXPECT_EQ(p.GetModifiedMask(), UNSENT_BROWSER);

@@ -86,11 +86,17 @@ TEST_F(NetworkPageTest, LoadReplacesOutOfRangeValues) {
     EXPECT_EQ(CurrentNumber(N::kChannel), 0);
     EXPECT_EQ(DropDownValueToText(ItemOf(N::kChannel).m_options, 0), U16("自動"));
     EXPECT_EQ(CurrentText(N::kDns2), u"0.0.0.0");
+    // Shown corrected, but left untouched each stays as the device gave it.
     EXPECT_TRUE(p.OnKillActive());
-    EXPECT_EQ(Dev().NETP.DHCP, 0);
-    EXPECT_EQ(Dev().WLAN.CH, 0);
-    // Shown as 0.0.0.0, but left untouched it stays as the device gave it.
+    EXPECT_EQ(Dev().NETP.DHCP, 2);
+    EXPECT_EQ(Dev().WLAN.CH, 14);
     EXPECT_EQ(Dev().NETP.DNS2, u"");
+    // Chosen by the user, they are stored as chosen.
+    EXPECT_EQ(Edit(N::kDhcp, int32_t{1}), 1);
+    EXPECT_EQ(Edit(N::kChannel, int32_t{3}), 1);
+    EXPECT_TRUE(p.OnKillActive());
+    EXPECT_EQ(Dev().NETP.DHCP, 1);
+    EXPECT_EQ(Dev().WLAN.CH, 3);
 }
 
 TEST_F(NetworkPageTest, AddressAndPortEntries) {
@@ -231,7 +237,7 @@ TEST_F(NetworkPageTest, ChannelsUpToThirteenOnlyForVariantsFourAndFive) {
     }
 }
 
-TEST_F(NetworkPageTest, DeviceWep64KeyIsShownAsTextAndStoredBackInLowerCase) {
+TEST_F(NetworkPageTest, DeviceWep64KeyIsShownAsTextAndStoredBackAsRead) {
     Dev().WLAN.SEC = 1;
     Dev().WLAN.WEP = u"4142434445";
     N& p = Read();
@@ -246,10 +252,15 @@ TEST_F(NetworkPageTest, DeviceWep64KeyIsShownAsTextAndStoredBackInLowerCase) {
     EXPECT_EQ(Dev().WLAN.WEP, u"4142434445");
     EXPECT_EQ(Dev().WLAN.PSK, u"");
 
+    // A key in capitals goes back as read while untouched; a typed key goes in lower case.
     Dev().WLAN.WEP = u"0A0B0C0D0E";
     Read();
     EXPECT_TRUE(PageOf().OnKillActive());
-    EXPECT_EQ(Dev().WLAN.WEP, u"0a0b0c0d0e");
+    EXPECT_EQ(Dev().WLAN.WEP, u"0A0B0C0D0E");
+    Edit(N::kSecurity, Mode("WEP64(文字列)"));
+    EXPECT_EQ(Edit(N::kWepKey, u"JKLMN"), 1);
+    EXPECT_TRUE(PageOf().OnKillActive());
+    EXPECT_EQ(Dev().WLAN.WEP, u"4a4b4c4d4e");
 }
 
 TEST_F(NetworkPageTest, DeviceCodesGiveTheirModes) {

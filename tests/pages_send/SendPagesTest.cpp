@@ -145,9 +145,14 @@ TEST_F(RecPageTest, IntervalCodeLoadsAsIntervalFormAndStoresTheOtherTimesEmpty) 
     EXPECT_TRUE(Shown(Rec(), R::kSendTime1).empty());
     EXPECT_TRUE(Visible(Rec(), R::kSendInterval));
     EXPECT_FALSE(Visible(Rec(), R::kSendTime1));
+    // Untouched, the other times stay as the device holds them; a new interval empties them.
     std::u16string text;
     EXPECT_EQ(Rec().CheckAndStore(text), PAGE_STORED);
     EXPECT_EQ(doc.m_usbEdit.SUCP.EVT1, u"10#130");
+    EXPECT_EQ(doc.m_usbEdit.SUCP.EVT2, u"100800");
+    Rec().OnPropertyChanged(R::kSendInterval, ScheduleCodeToText(u"10#200"));
+    EXPECT_EQ(Rec().CheckAndStore(text), PAGE_STORED);
+    EXPECT_EQ(doc.m_usbEdit.SUCP.EVT1, u"10#200");
     EXPECT_TRUE(doc.m_usbEdit.SUCP.EVT2.empty());
 }
 

@@ -30,14 +30,6 @@ protected:
         if (!Read(*dev, lanSide())) dev = nullptr;
         return dev;
     }
-    // The quit check asks, and the user keeps the program open.
-    bool QuitWarns() {
-        host.questions.clear();
-        host.answers = {false, false};
-        const int closed = view.ConfirmClose();
-        host.answers.clear();
-        return closed == 0 && !host.questions.empty();
-    }
 };
 
 TEST_P(ClockMarkTest, BasicSendKeepsUnsentClockEditsMarked) {

@@ -178,6 +178,14 @@ protected:
         view.UsbRcvAll();
         return doc.m_usbEdit.UINF.SER == d.Serial() && usb.IsLoaded(PAGE_DEVICE);
     }
+    // The quit check asks, and the user keeps the program open.
+    bool QuitWarns() {
+        host.questions.clear();
+        host.answers = {false, false};
+        const int closed = view.ConfirmClose();
+        host.answers.clear();
+        return closed == 0 && !host.questions.empty();
+    }
     // Fires a timer the way the window does: only an armed one.
     void Fire(int id) {
         ASSERT_TRUE(host.armed.count(id)) << std::hex << id << " is not armed";

@@ -39,9 +39,30 @@ TEST_P(SendGroupsTest, OnlyTheGroupsThatDifferFromTheReadAreWritten) {
         {"no secondary DNS", {{"NETP.DNS2", ""}}, -1, 0, none, {}, ""},
         {"no secondary DNS, gateway changed", {{"NETP.DNS2", ""}}, PAGE_NETWORK, CSetNetwork::kGw,
          std::u16string(u"192.168.1.254"), {"WNETP"}, " GW=192.168.1.254 DNS1=192.168.1.1 DNS2= DHCP=0 PW=qubo"},
-        // Limits of a channel whose alarm is off are stored as 0.
-        {"Ch.2 limits with its alarm off", {{"WARP.HI2", "1800"}, {"WARP.LO2", "1200"}}, -1, 0, none, {"WWARP"},
-         " HI2=0 LO2=0 "},
+        // Limits of a channel whose alarm is off are stored as 0 once the
+        // user changes the alarm settings; untouched, they stay as they are.
+        {"Ch.2 limits with its alarm off", {{"WARP.HI2", "1800"}, {"WARP.LO2", "1200"}}, -1, 0, none, {}, ""},
+        {"Ch.2 limits with its alarm off, Ch.1 upper limit changed", {{"WARP.HI2", "1800"}, {"WARP.LO2", "1200"}},
+         PAGE_ALARM, CSetAlarm::kCh1Hi, std::u16string(u"31"), {"WWARP"}, " CHEN=3 HI1=1310 LO1=1000 TM1=60 HI2=0 LO2=0 "},
+        // Values the pages show in a form of their own go back as the device
+        // gave them while the user leaves them alone.
+        {"WEP key of no WEP length", {{"WLAN.SEC", "1"}, {"WLAN.WEP", "abcdefghijklm"}}, -1, 0, none, {}, ""},
+        {"WEP key left under WPA", {{"WLAN.SEC", "3"}, {"WLAN.PSK", "passphrase1"}, {"WLAN.WEP", "3132333435"}}, -1,
+         0, none, {}, ""},
+        {"PSK left under WEP", {{"WLAN.SEC", "1"}, {"WLAN.WEP", "3132333435"}, {"WLAN.PSK", "passphrase1"}}, -1, 0,
+         none, {}, ""},
+        {"WEP key in capitals", {{"WLAN.SEC", "2"}, {"WLAN.WEP", "4142434445464748494A4B4C4D"}}, -1, 0, none, {}, ""},
+        {"WEP key left under WPA, SSID changed", {{"WLAN.SEC", "3"}, {"WLAN.PSK", "passphrase1"}, {"WLAN.WEP", "3132333435"}},
+         PAGE_NETWORK, CSetNetwork::kSsid, std::u16string(u"lab"), {"WWLAN"}, " SSID=lab SEC=3 WEP=3132333435 PSK=passphrase1"},
+        {"Web Viewer interval of no choice", {{"WEBP.INT", "45"}}, -1, 0, none, {}, ""},
+        {"Web Viewer description of its own", {{"WEBP.TITLE", "Lab"}, {"WEBP.DESC", "Room 2"}}, -1, 0, none, {}, ""},
+        {"current-value file names not offered", {{"CURP.FNAME", "custom.xml"}, {"CURP.ATTACH", "*B_*S_*Y*m*d-*H*i*s.xml"}},
+         -1, 0, none, {}, ""},
+        {"current-value file name not offered, subject changed", {{"CURP.FNAME", "custom.xml"}}, PAGE_CURRENT,
+         CSetCurrent::kMailSubject, std::u16string(u"now"), {"WCURP"}, " FNAME=custom.xml "},
+        {"recorded-data file name not offered, subject changed", {{"SUCP.FNAME", "*B_*Y*m*d.trz"}}, PAGE_SENDRECDATA,
+         CSetSendRecData::kMailSubject, std::u16string(u"data"), {"WSUCP"}, " FNAME=*B_*Y*m*d.trz"},
+        {"sending by interval", {{"SUCP.ENABLE", "1"}, {"SUCP.ROUTE", "1"}, {"SUCP.EVT1", "10#230"}}, -1, 0, none, {}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -54,11 +54,12 @@ DeviceParams Source()
     p.DTIM = {u"20240315123456", u"(UTC+09:00) 大阪、札幌、東京", u"1,0,3,2,2,0,11,1,2,0,60", 5,
               u"+0900", 1, u"-540"};
     p.CURP = {1, 10, 1, u"<name>_<serial>_<time>", u"/data/現在値", u"to@example.jp", u"現在値", 1,
-              u"<time>_<name>"};
+              u"<time>_<name>", u"*B_*S_*Y*m*d-*H*i*s.xml", u"*Y*m*d-*H*i*s_*B.xml"};
     p.WARP = {1, 2, 0x13, 1250, 950, 1600, 400, 60, 120, u"a1@example.jp", u"a2@example.jp",
               u"a3@example.jp", u"a4@example.jp", u"警報", u"本文です"};
     p.SUCP = {1, u"100830", u"10#130", u"172359", u"000000", u"110905", u"10#200", u"120000", u"130015",
-              1, u"<serial>_<time>", u"/data/記録", u"rec@example.jp", u"記録データ", u"<time>_<serial>"};
+              1, u"<serial>_<time>", u"/data/記録", u"rec@example.jp", u"記録データ", u"<time>_<serial>",
+              u"*S_*Y*m*d-*H*i*s.trz", u"*Y*m*d-*H*i*s_*S.trz"};
     p.ENCD = {1, 2};
     return p;
 }
