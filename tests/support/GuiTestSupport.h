@@ -77,6 +77,9 @@ bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
 // The header window of a generic report list (its child at the top), or null.
 wxWindow* ListHeader(wxWindow* list);
 
+// The first control inside w that takes the keyboard, or null.
+wxWindow* FirstFocusable(wxWindow* w);
+
 // The mouse, as a user moves it: pressed at from, moved to `to` in a few
 // steps, released; both points in window's client coordinates.
 void DragMouse(wxWindow* window, const wxPoint& from, const wxPoint& to);
