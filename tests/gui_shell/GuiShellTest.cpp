@@ -2364,3 +2364,47 @@ TEST_F(GuiShellUnderWindowManager, AltAloneOpensTheMenuBarAndChordsGoWhereTheyAl
 }
 
 }  // namespace
+
+namespace {
+
+// Where the window manager put the frame: the corner of its border.
+wxPoint BorderCorner() {
+    GdkRectangle r{};
+    gdk_window_get_frame_extents(gtk_widget_get_window(GTK_WIDGET(g_pMainFrame->GetHandle())), &r);
+    return {r.x, r.y};
+}
+
+// The user moves the frame by its title bar (the window manager moves it)
+// and closes it; the next start puts it back there, also after a read of a
+// device.
+TEST_F(GuiShellUnderWindowManager, TheFrameStartsWhereTheUserLeftIt) {
+    Simulator sim({"--usb", "B1:50720042"}, ports);
+    ASSERT_TRUE(sim.Ready());
+    const wxPoint places[] = {{200, 150}, {102, 140}, {103, 160}};
+    for (const wxPoint& place : places) {
+        SCOPED_TRACE(testing::Message() << place.x << ", " << place.y);
+        ASSERT_TRUE(Start());
+        ASSERT_TRUE(PumpUntil([&] { return ActiveWindow() == FrameWindow(); }, 5s));
+        ASSERT_TRUE(PumpUntil([&] { return ExportHasSerial("50720042") && g_bCommIdle.load() == 1; }, 20s));
+        fs::remove(ExportFile());
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = FrameWindow();
+        e.xclient.message_type = XInternAtom(other, "_NET_MOVERESIZE_WINDOW", False);
+        e.xclient.format = 32;
+        // x and y given, north-west gravity, from a pager as a user's drag is.
+        e.xclient.data.l[0] = (1 << 8) | (1 << 9) | (2 << 12) | 1;
+        e.xclient.data.l[1] = place.x;
+        e.xclient.data.l[2] = place.y;
+        XSendEvent(other, DefaultRootWindow(other), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+        XFlush(other);
+        ASSERT_TRUE(PumpUntil([&] { return BorderCorner() == place; }, 3s));
+        Pump(300ms);
+        Quit();
+        ASSERT_TRUE(Start());
+        EXPECT_TRUE(PumpUntil([&] { return BorderCorner() == place; }, 3s)) << BorderCorner().x << ", " << BorderCorner().y;
+        Quit();
+    }
+}
+
+}  // namespace
