@@ -445,7 +445,11 @@ void CFuncSheet::OnChanged(wxBookCtrlEvent& event) {
     // The page's sheet first, so that it follows what showing the page does.
     if (sel >= 0) Page(sel)->MakeSheet();
     if (sel >= 0) m_logic.OnFunctionPageShown(sel, sel == FUNC_REC && HiddenControlsChordHeld());
-    if (m_bLan && event.GetSelection() >= 0) static_cast<CBaseNetBase*>(Page(event.GetSelection()))->ShowLanStatus();
+    if (m_bLan && event.GetSelection() >= 0) {
+        auto* page = static_cast<CBaseNetBase*>(Page(event.GetSelection()));
+        page->ShowLanStatus();
+        page->List()->ShowPendingScroll();
+    }
     event.Skip();
 }
 
@@ -478,7 +482,7 @@ void CFuncSheet::ShareTopRow(int leaving) {
         }
     const std::vector<int> rows = ::ShareTopRow(top, stored);
     for (size_t i = 0; i < others.size(); ++i) {
-        if (h > 0 && rows[i] != 0) others[i]->List()->ScrollList(0, rows[i] * h);
+        if (h > 0 && rows[i] != 0) others[i]->List()->ScrollPixels(rows[i] * h);
         others[i]->m_nTopIndex = stored[i];
     }
     from->m_nTopIndex = top;

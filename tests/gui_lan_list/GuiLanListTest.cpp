@@ -547,6 +547,38 @@ TEST_F(GuiLanList, TheListGrowsWithTheWindowAndShowsFourRowsAtLeast) {
     }
 }
 
+// Six devices, four rows in view, the list turned one notch: a read from a
+// row below keeps the list where it is, the row read in view.
+TEST_F(GuiLanList, AReadFromAScrolledListKeepsItsTopRow) {
+    std::vector<AddressListEntry> rows;
+    for (int i = 1; i <= 6; ++i) rows.push_back(Entry(u"10.1.2." + qubo::cp932::FromUtf8(std::to_string(i)), 62500));
+    constexpr int kRead = 4;
+    rows[kRead] = Entry(u"127.0.0.1", dev->Port(), 0, {}, 0, u"qubo");
+    WriteList(rows);
+    Build();
+    ASSERT_TRUE(PumpUntil([this] { return SearchesOver(); }, 15s));
+    frame->SetSize(wxSize(1000, kLeastFrameHeight));
+    frame->Raise();
+    Pump(200ms);
+    CLanListCtrl* list = Net(FUNC_BASE)->List();
+    ASSERT_LT(list->GetCountPerPage(), 6);
+    ASSERT_TRUE(qubotest::TurnMouseWheel(list, 1));
+    const long top = list->GetTopItem();
+    ASSERT_GT(top, 0);
+
+    wxRect rc;
+    ASSERT_TRUE(list->GetItemRect(kRead, rc));
+    wxUIActionSimulator sim;
+    sim.MouseMove(list->ClientToScreen(wxPoint(rc.x + 60, rc.y + rc.height / 2)));
+    Pump(100ms);
+    sim.MouseDblClick();
+    ASSERT_TRUE(PumpUntil([] { return !g_strLanStatus.empty(); }, 10s));
+    Pump(300ms);
+    EXPECT_EQ(U8(list->GetItemText(kRead, 1)), U8(FormatSerialColumn(dev->Serial())));
+    EXPECT_EQ(list->GetTopItem(), top);
+    EXPECT_LT(kRead, list->GetTopItem() + list->GetCountPerPage());
+}
+
 TEST_F(GuiLanList, ProgressBoxOfASearchStartedOffScreenIsCentredOnTheView) {
     WriteList({Entry(u"10.1.2.3", 62500)});
     Make(true);

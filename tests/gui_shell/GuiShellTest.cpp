@@ -2408,3 +2408,40 @@ TEST_F(GuiShellUnderWindowManager, TheFrameStartsWhereTheUserLeftIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Started on the LAN tab with a long address list: the basic page's list
+// turned one notch, then "記録設定", never shown before, comes up showing the
+// same top row, and so does every other LAN page (a toolkit critical on
+// the way fails the test).
+TEST_F(GuiShellTest, StartedOnTheLanTabTheTopRowGoesIntoPagesNeverShownBefore) {
+    const fs::path conf = home / ".config" / "NORVANE CORPORATION" / "Qubo_ZodozozUvo.conf";
+    fs::create_directories(conf.parent_path());
+    std::ofstream(conf) << "[Settings]\nTab=1\n";
+    std::vector<AddressListEntry> rows(20);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        rows[i].SetAddress(u"10.1.2." + std::u16string(1, static_cast<char16_t>(u'a' + i)));
+        rows[i].nPort = 62500;
+    }
+    fs::create_directories(GetAddressListFile().parent_path());
+    ASSERT_EQ(SaveAddressList(rows), 1);
+
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(PumpUntil([] { return g_pView->LanPages().size() == FUNC_COUNT; }, 5s));
+    std::vector<CBaseNetBase*> pages = g_pView->LanPages();
+    ASSERT_TRUE(PumpUntil([&] { return g_bSearching.load() == 0 && pages[FUNC_BASE]->SearchBox() == nullptr; }, 15s));
+    Pump(200ms);
+    CLanListCtrl* list = pages[FUNC_BASE]->List();
+    ASSERT_TRUE(qubotest::TurnMouseWheel(list, 1));
+    const long top = list->GetTopItem();
+    ASSERT_GT(top, 0);
+    CFuncSheet* fs = g_pView->GetTree()->Tab(kTransportLan)->FuncSheet();
+    for (int f : {FUNC_REC, FUNC_TIME, FUNC_TEST, FUNC_BASE}) {
+        fs->SetSelection(static_cast<size_t>(f));
+        Pump(200ms);
+        EXPECT_EQ(pages[f]->List()->GetTopItem(), top) << f;
+    }
+}
+
+}  // namespace

@@ -84,6 +84,10 @@ wxWindow* FirstFocusable(wxWindow* w);
 // steps, released; both points in window's client coordinates.
 void DragMouse(wxWindow* window, const wxPoint& from, const wxPoint& to);
 
+// The pointer moved to the middle of the window and the mouse wheel turned
+// there, down for notches > 0, up for notches < 0, as the user's hand does.
+bool TurnMouseWheel(wxWindow* window, int notches);
+
 // The part of the screen the X server shows now, read over a connection of
 // its own (the toolkit's screen DC may hand back an old picture and stops
 // later repaints under Xvfb). Clipped to the screen; not IsOk() when it
