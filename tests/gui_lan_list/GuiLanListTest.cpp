@@ -356,6 +356,17 @@ std::vector<long> Selections(const std::function<CBaseNetBase*(int)>& net) {
 // A first read of a row never read: the user's row stays the selected one in
 // all four lists (other rows still show "--------"), so the menu's read goes
 // to the same device again.
+// The user's double click on a row of a list; false when the row has no place.
+bool DoubleClickRow(wxListCtrl* list, long row) {
+    wxRect rc;
+    if (!list->GetItemRect(row, rc)) return false;
+    wxUIActionSimulator sim;
+    sim.MouseMove(list->ClientToScreen(wxPoint(rc.x + 60, rc.y + rc.height / 2)));
+    Pump(100ms);
+    sim.MouseDblClick();
+    return true;
+}
+
 TEST_F(GuiLanList, AFirstReadKeepsItsRowSelectedAndTheMenuReadGoesToThatDevice) {
     auto other = std::make_unique<commtest::SimDevice>(devsim::Model::B2, true, ports.Path());
     ASSERT_TRUE(other->Start());
@@ -377,12 +388,7 @@ TEST_F(GuiLanList, AFirstReadKeepsItsRowSelectedAndTheMenuReadGoesToThatDevice) 
 
     // The user double-clicks the first row.
     CLanListCtrl* list = Net(FUNC_BASE)->List();
-    wxRect rc;
-    ASSERT_TRUE(list->GetItemRect(0, rc));
-    wxUIActionSimulator sim;
-    sim.MouseMove(list->ClientToScreen(wxPoint(rc.x + 60, rc.y + rc.height / 2)));
-    Pump(100ms);
-    sim.MouseDblClick();
+    ASSERT_TRUE(DoubleClickRow(list, 0));
     ASSERT_TRUE(PumpUntil([] { return !g_strLanStatus.empty(); }, 10s));
     Pump(200ms);
     EXPECT_EQ(asked, 1);
@@ -566,12 +572,7 @@ TEST_F(GuiLanList, AReadFromAScrolledListKeepsItsTopRow) {
     const long top = list->GetTopItem();
     ASSERT_GT(top, 0);
 
-    wxRect rc;
-    ASSERT_TRUE(list->GetItemRect(kRead, rc));
-    wxUIActionSimulator sim;
-    sim.MouseMove(list->ClientToScreen(wxPoint(rc.x + 60, rc.y + rc.height / 2)));
-    Pump(100ms);
-    sim.MouseDblClick();
+    ASSERT_TRUE(DoubleClickRow(list, kRead));
     ASSERT_TRUE(PumpUntil([] { return !g_strLanStatus.empty(); }, 10s));
     Pump(300ms);
     EXPECT_EQ(U8(list->GetItemText(kRead, 1)), U8(FormatSerialColumn(dev->Serial())));
