@@ -19,6 +19,7 @@
 #include <wx/panel.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
+#include <wx/weakref.h>
 #include <wx/sizer.h>
 
 #include <chrono>
@@ -583,14 +584,15 @@ TEST_F(GuiLanList, AReadFromAScrolledListKeepsItsTopRow) {
 TEST_F(GuiLanList, ProgressBoxOfASearchStartedOffScreenIsCentredOnTheView) {
     WriteList({Entry(u"10.1.2.3", 62500)});
     Make(true);
-    CDspMessage* box = Net(FUNC_BASE)->SearchBox();
-    ASSERT_NE(box, nullptr);
+    // Followed as long as it lives: a later box may be made where it was.
+    wxWeakRef<CDspMessage> box(Net(FUNC_BASE)->SearchBox());
+    ASSERT_NE(box.get(), nullptr);
     // The searches pump events while they run: the box is looked at then.
     wxRect seen, viewRect;
     int looks = 0;
     wxTimer watch;
     watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        if (Net(FUNC_BASE)->SearchBox() != box || !box->IsShown() || !viewWnd->IsShownOnScreen()) return;
+        if (!box || Net(FUNC_BASE)->SearchBox() != box.get() || !box->IsShown() || !viewWnd->IsShownOnScreen()) return;
         seen = box->GetScreenRect();
         viewRect = viewWnd->GetScreenRect();
         ++looks;

@@ -22,6 +22,7 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
+#include <wx/weakref.h>
 
 #include <algorithm>
 #include <chrono>
@@ -1147,14 +1148,18 @@ TEST_F(GuiShellTest, ALanLogWindowReplacedBeforeItsReadNeverReads) {
     const std::vector<wxWindow*>& askedFor = answer.askedFor;
     wxCommandEvent getLog(wxEVT_MENU, MenuCommandId(ID_NETLIST_GETLOG));
     page->GetEventHandler()->ProcessEvent(getLog);
-    CLogDsp* first = page->LogWindow();
-    ASSERT_NE(first, nullptr);
+    // Followed as long as it lives: the new window may be made where it was.
+    wxWeakRef<CLogDsp> first(page->LogWindow());
+    ASSERT_NE(first.get(), nullptr);
     // The second command comes once the first window's read is due.
     std::this_thread::sleep_for(150ms);
     page->GetEventHandler()->ProcessEvent(getLog);
     CLogDsp* second = page->LogWindow();
-    ASSERT_NE(second, first);
-    EXPECT_TRUE(std::find(wxTopLevelWindows.begin(), wxTopLevelWindows.end(), first) == wxTopLevelWindows.end());
+    ASSERT_NE(second, nullptr);
+    // The first window goes; the second, a window of its own, stays.
+    ASSERT_TRUE(PumpUntil([&] { return !first; }, 2s));
+    ASSERT_EQ(page->LogWindow(), second);
+    ASSERT_TRUE(second->IsShown());
     ASSERT_TRUE(PumpUntil([&] { return !askedFor.empty() && g_bCommIdle.load() == 1 && !second->GetProgress(); }, 15s));
     Pump(300ms);
     EXPECT_EQ(askedFor, std::vector<wxWindow*>{second});
