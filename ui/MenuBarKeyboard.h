@@ -6,11 +6,7 @@
 #include <functional>
 
 class wxFrame;
-class wxMenuBar;
 class wxWindow;
-
-// False when the bar has no menu that can open.
-bool GiveKeyboardToMenuBar(wxMenuBar* bar);
 
 // From now on a lone Alt (pressed and released with no other key between)
 // gives the keyboard to the frame's menu bar when altForMenu says so for the
