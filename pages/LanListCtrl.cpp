@@ -84,6 +84,8 @@ void CLanListCtrl::ShowRowTexts(long row) {
 void CLanListCtrl::ShowRows(const std::vector<LanListRow>& rows, int select) {
     Freeze();
     DeleteAllItems();
+    // Filled again, the list starts at its top, shown or not.
+    m_nPendingScroll = 0;
     m_rows = rows;
     for (size_t i = 0; i < rows.size(); ++i) {
         const long row = InsertItem(static_cast<long>(i), wxString(), rows[i].image);
@@ -111,6 +113,26 @@ int CLanListCtrl::SelectedRow() const {
 int CLanListCtrl::RowHeight() {
     wxRect r;
     return GetItemCount() > 0 && GetItemRect(0, r) ? r.height : 0;
+}
+
+void CLanListCtrl::ScrollPixels(int dy) {
+    // A list never shown has no native scroll bars yet to move.
+    if (!IsShownOnScreen()) {
+        m_nPendingScroll += dy;
+        return;
+    }
+    // Rows just put in are laid out only when asked for a place; before that
+    // the scroll range is still that of an empty list and the scroll is lost.
+    wxRect r;
+    if (GetItemCount() > 0) GetItemRect(0, r);
+    ScrollList(0, dy);
+}
+
+void CLanListCtrl::ShowPendingScroll() {
+    if (m_nPendingScroll == 0 || !IsShownOnScreen()) return;
+    const int dy = m_nPendingScroll;
+    m_nPendingScroll = 0;
+    ScrollPixels(dy);
 }
 
 int CLanListCtrl::HeightForRows(int rows) {

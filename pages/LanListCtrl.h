@@ -28,6 +28,11 @@ public:
     void SelectRow(int row);
     int SelectedRow() const;
     int RowHeight();
+    // Scrolls the rows by dy pixels (whole rows), also right after a refill;
+    // a list not on the screen scrolls once it is shown (ShowPendingScroll).
+    void ScrollPixels(int dy);
+    // The list's page came up: the scroll it missed meanwhile.
+    void ShowPendingScroll();
     // The outer height that shows the headings and this many rows in the
     // control's present font.
     int HeightForRows(int rows);
@@ -50,5 +55,6 @@ private:
     std::vector<LanListRow> m_rows;
     std::array<int, LANLIST_COLUMN_COUNT> m_widths{};
     bool m_bSized = false;
+    int m_nPendingScroll = 0;  // pixels, while not on the screen
     bool m_bUserWidths = false;  // a border was dragged here or in another list
 };

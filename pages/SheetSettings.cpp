@@ -54,21 +54,17 @@ void SetFontDeep(wxWindow* w) {
     for (wxWindow* child : w->GetChildren()) SetFontDeep(child);
 }
 
-// Alt alone puts the keyboard focus on the main frame's menu bar, also from
-// deep inside a nested page.
-void OnAltKey(wxKeyEvent& event) {
-    auto* from = static_cast<wxWindow*>(event.GetEventObject());
-    if (event.GetKeyCode() == WXK_ALT && from) {
-        for (wxWindow* w = from; w; w = w->GetParent())
-            if (auto* page = dynamic_cast<CSettingsPageWnd*>(w)) {
-                if (!AltGoesToMenuBar(page->Model().PageCode())) return event.Skip();
-                break;
-            }
-        auto* frame = wxDynamicCast(wxGetTopLevelParent(from), wxFrame);
-        if (frame && GiveKeyboardToMenuBar(frame->GetMenuBar())) return;
+// Alt alone puts the keyboard on the main frame's menu bar, also from deep
+// inside a nested page, except from the pages that keep Alt.
+bool AltForMenuFrom(wxWindow* focus) {
+    for (wxWindow* w = focus; w && !w->IsTopLevel(); w = w->GetParent()) {
+        if (auto* page = dynamic_cast<CSettingsPageWnd*>(w)) return AltGoesToMenuBar(page->Model().PageCode());
+        if (dynamic_cast<CSettingsSheet*>(w) || dynamic_cast<CBaseNetBase*>(w)) return true;
     }
-    event.Skip();
+    return false;
 }
+
+void WatchAltKey(wxWindow* w) { WatchLoneAlt(wxDynamicCast(wxGetTopLevelParent(w), wxFrame), &AltForMenuFrom); }
 
 bool HiddenControlsChordHeld() {
     for (char key : kHiddenControlsKeys)
@@ -123,7 +119,7 @@ CSettingsSheet::CSettingsSheet(wxWindow* parent, CSettingsPageSet& pages, const 
     if (measureFrameWidth && !m_wnds.empty()) g_nFrameFixedWidth = m_wnds[0]->GetMinSize().GetWidth();
     Bind(wxEVT_LISTBOOK_PAGE_CHANGING, &CSettingsSheet::OnChanging, this);
     Bind(wxEVT_LISTBOOK_PAGE_CHANGED, &CSettingsSheet::OnChanged, this);
-    Bind(wxEVT_CHAR_HOOK, &OnAltKey);
+    WatchAltKey(this);
 }
 
 CSettingsPageWnd* CSettingsSheet::PageWnd(size_t i) {
@@ -234,7 +230,7 @@ CBaseNetBase::CBaseNetBase(wxWindow* parent, CSettingsPageSet& pages, int func)
     m_pTop->Insert(2, m_pStatus, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 5);
     SetFontDeep(this);
     FitListHeight();
-    Bind(wxEVT_CHAR_HOOK, &OnAltKey);
+    WatchAltKey(this);
 
     m_model.m_bCreated = m_bCreated;
     m_pList->InsertColumns();
@@ -450,7 +446,11 @@ void CFuncSheet::OnChanged(wxBookCtrlEvent& event) {
     // The page's sheet first, so that it follows what showing the page does.
     if (sel >= 0) Page(sel)->MakeSheet();
     if (sel >= 0) m_logic.OnFunctionPageShown(sel, sel == FUNC_REC && HiddenControlsChordHeld());
-    if (m_bLan && event.GetSelection() >= 0) static_cast<CBaseNetBase*>(Page(event.GetSelection()))->ShowLanStatus();
+    if (m_bLan && event.GetSelection() >= 0) {
+        auto* page = static_cast<CBaseNetBase*>(Page(event.GetSelection()));
+        page->ShowLanStatus();
+        page->List()->ShowPendingScroll();
+    }
     event.Skip();
 }
 
@@ -483,7 +483,7 @@ void CFuncSheet::ShareTopRow(int leaving) {
         }
     const std::vector<int> rows = ::ShareTopRow(top, stored);
     for (size_t i = 0; i < others.size(); ++i) {
-        if (h > 0 && rows[i] != 0) others[i]->List()->ScrollList(0, rows[i] * h);
+        if (h > 0 && rows[i] != 0) others[i]->List()->ScrollPixels(rows[i] * h);
         others[i]->m_nTopIndex = stored[i];
     }
     from->m_nTopIndex = top;

@@ -144,7 +144,7 @@ private:
     int TopRow() override { return static_cast<int>(m_pList->GetTopItem()); }
     int RowHeight() override { return m_pList->RowHeight(); }
     bool IsPageVisible() override { return IsShownOnScreen(); }
-    void ScrollPixels(int dy) override { m_pList->ScrollList(0, dy); }
+    void ScrollPixels(int dy) override { m_pList->ScrollPixels(dy); }
     void SetColumnWidth(int column, int width) override { m_pList->SetLogicalWidth(column, width); }
     std::vector<int> ColumnOrder() override { return m_pList->Order(); }
     void SetColumnOrder(const std::vector<int>& order) override { m_pList->SetOrder(order); }

@@ -148,7 +148,9 @@ void CMainFrame::PlaceAt(const wxRect& rc) {
 void CMainFrame::SavePlacement() {
     wxConfigBase* cfg = wxConfigBase::Get(false);
     if (!cfg) return;
-    const wxRect r = GetRect();
+    // The place PlaceFromProfile puts the frame at: its border's corner.
+    wxRect r = GetRect();
+    r.SetPosition(OuterPosition(this));
     const FrameRect window{r.x, r.y, r.x + r.width, r.y + r.height};
     const wxRect screen = wxDisplay(wxDisplay::GetFromWindow(this) == wxNOT_FOUND
                                         ? 0u

@@ -23,3 +23,12 @@ bool IsOnScreen(const wxWindow* window) {
     auto* widget = static_cast<GtkWidget*>(window->GetHandle());
     return widget && gtk_widget_get_mapped(widget);
 }
+
+wxPoint OuterPosition(const wxTopLevelWindow* window) {
+    auto* widget = static_cast<GtkWidget*>(window->GetHandle());
+    GdkWindow* native = widget && gtk_widget_get_mapped(widget) ? gtk_widget_get_window(widget) : nullptr;
+    if (!native) return window->GetPosition();
+    GdkRectangle r{};
+    gdk_window_get_frame_extents(native, &r);
+    return {r.x, r.y};
+}

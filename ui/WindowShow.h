@@ -4,6 +4,8 @@
 // window counts as shown before it is on the screen, and its native window is
 // 2 x 1 pixels in the meantime.
 
+#include <wx/gdicmn.h>
+
 class wxTopLevelWindow;
 class wxWindow;
 
@@ -16,3 +18,9 @@ void PrepareFirstShow(wxTopLevelWindow* window);
 // Whether the window and every window around it are really on the screen, so
 // that its screen position is known.
 bool IsOnScreen(const wxWindow* window);
+
+// The corner of the window's border on the screen, where the window manager
+// put it and where a move puts it back; the toolkit's own position may be
+// the corner of the window inside the border. The toolkit's position while
+// the window is not on the screen.
+wxPoint OuterPosition(const wxTopLevelWindow* window);

@@ -19,6 +19,7 @@
 #include <wx/panel.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
+#include <wx/weakref.h>
 #include <wx/sizer.h>
 
 #include <chrono>
@@ -356,6 +357,17 @@ std::vector<long> Selections(const std::function<CBaseNetBase*(int)>& net) {
 // A first read of a row never read: the user's row stays the selected one in
 // all four lists (other rows still show "--------"), so the menu's read goes
 // to the same device again.
+// The user's double click on a row of a list; false when the row has no place.
+bool DoubleClickRow(wxListCtrl* list, long row) {
+    wxRect rc;
+    if (!list->GetItemRect(row, rc)) return false;
+    wxUIActionSimulator sim;
+    sim.MouseMove(list->ClientToScreen(wxPoint(rc.x + 60, rc.y + rc.height / 2)));
+    Pump(100ms);
+    sim.MouseDblClick();
+    return true;
+}
+
 TEST_F(GuiLanList, AFirstReadKeepsItsRowSelectedAndTheMenuReadGoesToThatDevice) {
     auto other = std::make_unique<commtest::SimDevice>(devsim::Model::B2, true, ports.Path());
     ASSERT_TRUE(other->Start());
@@ -377,12 +389,7 @@ TEST_F(GuiLanList, AFirstReadKeepsItsRowSelectedAndTheMenuReadGoesToThatDevice) 
 
     // The user double-clicks the first row.
     CLanListCtrl* list = Net(FUNC_BASE)->List();
-    wxRect rc;
-    ASSERT_TRUE(list->GetItemRect(0, rc));
-    wxUIActionSimulator sim;
-    sim.MouseMove(list->ClientToScreen(wxPoint(rc.x + 60, rc.y + rc.height / 2)));
-    Pump(100ms);
-    sim.MouseDblClick();
+    ASSERT_TRUE(DoubleClickRow(list, 0));
     ASSERT_TRUE(PumpUntil([] { return !g_strLanStatus.empty(); }, 10s));
     Pump(200ms);
     EXPECT_EQ(asked, 1);
@@ -547,17 +554,45 @@ TEST_F(GuiLanList, TheListGrowsWithTheWindowAndShowsFourRowsAtLeast) {
     }
 }
 
+// Six devices, four rows in view, the list turned one notch: a read from a
+// row below keeps the list where it is, the row read in view.
+TEST_F(GuiLanList, AReadFromAScrolledListKeepsItsTopRow) {
+    std::vector<AddressListEntry> rows;
+    for (int i = 1; i <= 6; ++i) rows.push_back(Entry(u"10.1.2." + qubo::cp932::FromUtf8(std::to_string(i)), 62500));
+    constexpr int kRead = 4;
+    rows[kRead] = Entry(u"127.0.0.1", dev->Port(), 0, {}, 0, u"qubo");
+    WriteList(rows);
+    Build();
+    ASSERT_TRUE(PumpUntil([this] { return SearchesOver(); }, 15s));
+    frame->SetSize(wxSize(1000, kLeastFrameHeight));
+    frame->Raise();
+    Pump(200ms);
+    CLanListCtrl* list = Net(FUNC_BASE)->List();
+    ASSERT_LT(list->GetCountPerPage(), 6);
+    ASSERT_TRUE(qubotest::TurnMouseWheel(list, 1));
+    const long top = list->GetTopItem();
+    ASSERT_GT(top, 0);
+
+    ASSERT_TRUE(DoubleClickRow(list, kRead));
+    ASSERT_TRUE(PumpUntil([] { return !g_strLanStatus.empty(); }, 10s));
+    Pump(300ms);
+    EXPECT_EQ(U8(list->GetItemText(kRead, 1)), U8(FormatSerialColumn(dev->Serial())));
+    EXPECT_EQ(list->GetTopItem(), top);
+    EXPECT_LT(kRead, list->GetTopItem() + list->GetCountPerPage());
+}
+
 TEST_F(GuiLanList, ProgressBoxOfASearchStartedOffScreenIsCentredOnTheView) {
     WriteList({Entry(u"10.1.2.3", 62500)});
     Make(true);
-    CDspMessage* box = Net(FUNC_BASE)->SearchBox();
-    ASSERT_NE(box, nullptr);
+    // Followed as long as it lives: a later box may be made where it was.
+    wxWeakRef<CDspMessage> box(Net(FUNC_BASE)->SearchBox());
+    ASSERT_NE(box.get(), nullptr);
     // The searches pump events while they run: the box is looked at then.
     wxRect seen, viewRect;
     int looks = 0;
     wxTimer watch;
     watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        if (Net(FUNC_BASE)->SearchBox() != box || !box->IsShown() || !viewWnd->IsShownOnScreen()) return;
+        if (!box || Net(FUNC_BASE)->SearchBox() != box.get() || !box->IsShown() || !viewWnd->IsShownOnScreen()) return;
         seen = box->GetScreenRect();
         viewRect = viewWnd->GetScreenRect();
         ++looks;

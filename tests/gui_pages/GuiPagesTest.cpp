@@ -47,6 +47,7 @@ namespace {
 using pagetest::kName;
 using pagetest::TestPage;
 
+using qubotest::FirstFocusable;
 using qubotest::Pump;
 
 std::string U8(const wxString& s) { return s.ToStdString(wxConvUTF8); }
@@ -638,16 +639,6 @@ TEST_F(GuiPages, AServerValueLongerThanItsEditTakesIsShownAndStopsTheSend) {
         EXPECT_EQ(dev.Dev().Get(c.key), c.value);
     }
     SetAddressListFile({});
-}
-
-// The first control of a page that takes the keyboard.
-wxWindow* FirstFocusable(wxWindow* w) {
-    for (wxWindow* child : w->GetChildren()) {
-        if (!child->IsShownOnScreen() || !child->IsEnabled()) continue;
-        if (child->AcceptsFocus() && child->GetChildren().empty()) return child;
-        if (wxWindow* inner = FirstFocusable(child)) return inner;
-    }
-    return nullptr;
 }
 
 TEST_F(GuiPages, AltOpensTheFirstMenuOfTheBarExceptOnTheClockPage) {

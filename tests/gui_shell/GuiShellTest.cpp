@@ -25,6 +25,7 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
+#include <wx/weakref.h>
 
 #include <algorithm>
 #include <chrono>
@@ -74,6 +75,7 @@
 
 // Last: Xlib's macros must not meet the headers above.
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
@@ -91,6 +93,7 @@ CQubo_ZodozozUvoApp& App() { return *static_cast<CQubo_ZodozozUvoApp*>(wxTheApp)
 
 wxString Res(uint32_t id) { return ToWxString(LoadResString(id)); }
 
+using qubotest::FirstFocusable;
 using qubotest::Pump;
 using qubotest::PumpUntil;
 
@@ -1151,14 +1154,18 @@ TEST_F(GuiShellTest, ALanLogWindowReplacedBeforeItsReadNeverReads) {
     const std::vector<wxWindow*>& askedFor = answer.askedFor;
     wxCommandEvent getLog(wxEVT_MENU, MenuCommandId(ID_NETLIST_GETLOG));
     page->GetEventHandler()->ProcessEvent(getLog);
-    CLogDsp* first = page->LogWindow();
-    ASSERT_NE(first, nullptr);
+    // Followed as long as it lives: the new window may be made where it was.
+    wxWeakRef<CLogDsp> first(page->LogWindow());
+    ASSERT_NE(first.get(), nullptr);
     // The second command comes once the first window's read is due.
     std::this_thread::sleep_for(150ms);
     page->GetEventHandler()->ProcessEvent(getLog);
     CLogDsp* second = page->LogWindow();
-    ASSERT_NE(second, first);
-    EXPECT_TRUE(std::find(wxTopLevelWindows.begin(), wxTopLevelWindows.end(), first) == wxTopLevelWindows.end());
+    ASSERT_NE(second, nullptr);
+    // The first window goes; the second, a window of its own, stays.
+    ASSERT_TRUE(PumpUntil([&] { return !first; }, 2s));
+    ASSERT_EQ(page->LogWindow(), second);
+    ASSERT_TRUE(second->IsShown());
     ASSERT_TRUE(PumpUntil([&] { return !askedFor.empty() && g_bCommIdle.load() == 1 && !second->GetProgress(); }, 15s));
     Pump(300ms);
     EXPECT_EQ(askedFor, std::vector<wxWindow*>{second});
@@ -2670,3 +2677,239 @@ void qubotest::GuiTestMainOptions(GuiTestOptions& options) {
     options.makeApp = [] { return static_cast<wxApp*>(new CQubo_ZodozozUvoApp); };
     options.callOnInit = false;
 }
+
+namespace {
+
+// The program under a window manager, beside a window of another program.
+class GuiShellUnderWindowManager : public GuiShellTest {
+protected:
+    Display* other = nullptr;  // the other program's connection
+    Window otherWindow = 0;
+    pid_t wm = 0;
+
+    void SetUp() override {
+        GuiShellTest::SetUp();
+        other = XOpenDisplay(nullptr);
+        ASSERT_NE(other, nullptr);
+        wm = StartWindowManager(other);
+        ASSERT_GT(wm, 0) << "openbox did not start";
+        otherWindow = XCreateSimpleWindow(other, DefaultRootWindow(other), 600, 300, 300, 200, 0, 0, 0xffffff);
+        XStoreName(other, otherWindow, "other");
+        XMapWindow(other, otherWindow);
+        XFlush(other);
+    }
+    void TearDown() override {
+        GuiShellTest::TearDown();
+        if (other) {
+            if (otherWindow) XDestroyWindow(other, otherWindow);
+            XCloseDisplay(other);
+        }
+        StopWindowManager(wm);
+    }
+    // The window the manager calls active, as the other program sees it.
+    Window ActiveWindow() {
+        const Atom active = XInternAtom(other, "_NET_ACTIVE_WINDOW", False);
+        Atom type;
+        int format;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        Window w = 0;
+        if (XGetWindowProperty(other, DefaultRootWindow(other), active, 0, 1, False, XA_WINDOW, &type, &format,
+                               &items, &after, &data) == Success && data && items == 1)
+            w = *reinterpret_cast<Window*>(data);
+        if (data) XFree(data);
+        return w;
+    }
+    // The other program asks the manager for the focus, as a taskbar does.
+    void ActivateOther() {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = otherWindow;
+        e.xclient.message_type = XInternAtom(other, "_NET_ACTIVE_WINDOW", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = 2;
+        e.xclient.data.l[1] = CurrentTime;
+        XSendEvent(other, DefaultRootWindow(other), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+        XFlush(other);
+    }
+    Window FrameWindow() const { return GDK_WINDOW_XID(gtk_widget_get_window(GTK_WIDGET(g_pMainFrame->GetHandle()))); }
+};
+
+// The menu of the bar that is open, or -1 when none is.
+int OpenMenu() {
+    auto* shell = reinterpret_cast<GtkMenuShell*>(g_pMainFrame->GetMenuBar()->GetHandle());
+    GtkWidget* selected = gtk_menu_shell_get_selected_item(shell);
+    GtkWidget* menu = selected ? gtk_menu_item_get_submenu(reinterpret_cast<GtkMenuItem*>(selected)) : nullptr;
+    if (!menu || !gtk_widget_get_mapped(menu)) return -1;
+    GList* items = gtk_container_get_children(reinterpret_cast<GtkContainer*>(shell));
+    const int at = g_list_index(items, selected);
+    g_list_free(items);
+    return at;
+}
+
+// Alt alone gives the keyboard to the menu bar; Alt with another key is a
+// chord that goes where it always goes: Alt+F4 closes the window, Alt+Tab
+// switches to the other window, Alt with a menu's letter opens that menu.
+// Each chord is typed at once, as a quick hand does.
+TEST_F(GuiShellUnderWindowManager, AltAloneOpensTheMenuBarAndChordsGoWhereTheyAlwaysGo) {
+    struct Case {
+        const char* name;
+        int key;  // 0: Alt alone
+        int menu;  // the menu open afterwards, -1 none
+        bool closes;
+        bool switches;
+        bool onGrid;  // the focus on the page's grid, else on its help button
+        bool otherComesForward;  // then the other program brings its window forward
+    };
+    // The grid keeps Alt with a letter for itself; a button leaves it to the bar.
+    const Case cases[] = {
+        {"Alt", 0, 0, false, false, true, false},
+        {"Alt+O", 'O', 1, false, false, false, false},
+        {"Alt+H", 'H', 2, false, false, false, false},
+        {"Alt+F4", WXK_F4, -1, true, false, true, false},
+        {"Alt+Tab", WXK_TAB, -1, false, true, true, false},
+        {"Alt, then another window", 0, -1, false, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Start());
+        ASSERT_TRUE(PumpUntil([&] { return ActiveWindow() == FrameWindow(); }, 5s));
+        CSettingsPageWnd* device = PageWndOf(g_pView->GetTree(), kTransportUsb, FUNC_BASE, PAGE_DEVICE);
+        ASSERT_NE(device, nullptr);
+        wxWindow* control = c.onGrid ? FirstFocusable(device) : device->FindWindow(IDC_HELP);
+        ASSERT_NE(control, nullptr);
+        control->SetFocus();
+        Pump(200ms);
+        ASSERT_EQ(OpenMenu(), -1);
+
+        wxUIActionSimulator sim;
+        sim.KeyDown(WXK_ALT);
+        if (c.key) {
+            sim.KeyDown(c.key, wxMOD_ALT);
+            sim.KeyUp(c.key, wxMOD_ALT);
+        }
+        sim.KeyUp(WXK_ALT);
+        Pump(300ms);
+        if (c.otherComesForward) {
+            ASSERT_EQ(OpenMenu(), 0);
+            ActivateOther();
+            Pump(300ms);
+        }
+        if (c.closes) {
+            EXPECT_TRUE(PumpUntil([] { return g_pMainFrame == nullptr; }, 5s));
+            Quit();
+            continue;
+        }
+        if (c.switches) {
+            EXPECT_TRUE(PumpUntil([&] { return ActiveWindow() == otherWindow; }, 3s));
+        }
+        EXPECT_EQ(OpenMenu(), c.menu);
+        EXPECT_NE(g_pMainFrame, nullptr);
+
+        // The program still answers: a click on the bar opens its first menu.
+        if (c.switches) {
+            // Back to the program with a click on its status bar.
+            const wxRect status = g_pMainFrame->GetStatusBar()->GetScreenRect();
+            sim.MouseMove(status.x + status.width / 2, status.y + status.height / 2);
+            Pump(50ms);
+            sim.MouseClick();
+            ASSERT_TRUE(PumpUntil([&] { return ActiveWindow() == FrameWindow(); }, 3s));
+        }
+        sim.Char(WXK_ESCAPE);
+        Pump(100ms);
+        sim.Char(WXK_ESCAPE);
+        Pump(100ms);
+        ASSERT_EQ(OpenMenu(), -1);
+        const wxRect bar = g_pMainFrame->GetMenuBar()->GetScreenRect();
+        sim.MouseMove(bar.x + 15, bar.y + bar.height / 2);
+        Pump(50ms);
+        sim.MouseClick();
+        EXPECT_TRUE(PumpUntil([] { return OpenMenu() == 0; }, 2s));
+        sim.Char(WXK_ESCAPE);
+        Pump(100ms);
+        Quit();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Where the window manager put the frame: the corner of its border.
+wxPoint BorderCorner() {
+    GdkRectangle r{};
+    gdk_window_get_frame_extents(gtk_widget_get_window(GTK_WIDGET(g_pMainFrame->GetHandle())), &r);
+    return {r.x, r.y};
+}
+
+// The user moves the frame by its title bar (the window manager moves it)
+// and closes it; the next start puts it back there, also after a read of a
+// device.
+TEST_F(GuiShellUnderWindowManager, TheFrameStartsWhereTheUserLeftIt) {
+    Simulator sim({"--usb", "B1:50720042"}, ports);
+    ASSERT_TRUE(sim.Ready());
+    const wxPoint places[] = {{200, 150}, {102, 140}, {103, 160}};
+    for (const wxPoint& place : places) {
+        SCOPED_TRACE(testing::Message() << place.x << ", " << place.y);
+        ASSERT_TRUE(Start());
+        ASSERT_TRUE(PumpUntil([&] { return ActiveWindow() == FrameWindow(); }, 5s));
+        ASSERT_TRUE(PumpUntil([&] { return ExportHasSerial("50720042") && g_bCommIdle.load() == 1; }, 20s));
+        fs::remove(ExportFile());
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = FrameWindow();
+        e.xclient.message_type = XInternAtom(other, "_NET_MOVERESIZE_WINDOW", False);
+        e.xclient.format = 32;
+        // x and y given, north-west gravity, from a pager as a user's drag is.
+        e.xclient.data.l[0] = (1 << 8) | (1 << 9) | (2 << 12) | 1;
+        e.xclient.data.l[1] = place.x;
+        e.xclient.data.l[2] = place.y;
+        XSendEvent(other, DefaultRootWindow(other), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+        XFlush(other);
+        ASSERT_TRUE(PumpUntil([&] { return BorderCorner() == place; }, 3s));
+        Pump(300ms);
+        Quit();
+        ASSERT_TRUE(Start());
+        EXPECT_TRUE(PumpUntil([&] { return BorderCorner() == place; }, 3s)) << BorderCorner().x << ", " << BorderCorner().y;
+        Quit();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Started on the LAN tab with a long address list: the basic page's list
+// turned one notch, then "記録設定", never shown before, comes up showing the
+// same top row, and so does every other LAN page (a toolkit critical on
+// the way fails the test).
+TEST_F(GuiShellTest, StartedOnTheLanTabTheTopRowGoesIntoPagesNeverShownBefore) {
+    const fs::path conf = home / ".config" / "NORVANE CORPORATION" / "Qubo_ZodozozUvo.conf";
+    fs::create_directories(conf.parent_path());
+    std::ofstream(conf) << "[Settings]\nTab=1\n";
+    std::vector<AddressListEntry> rows(20);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        rows[i].SetAddress(u"10.1.2." + std::u16string(1, static_cast<char16_t>(u'a' + i)));
+        rows[i].nPort = 62500;
+    }
+    fs::create_directories(GetAddressListFile().parent_path());
+    ASSERT_EQ(SaveAddressList(rows), 1);
+
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(PumpUntil([] { return g_pView->LanPages().size() == FUNC_COUNT; }, 5s));
+    std::vector<CBaseNetBase*> pages = g_pView->LanPages();
+    ASSERT_TRUE(PumpUntil([&] { return g_bSearching.load() == 0 && pages[FUNC_BASE]->SearchBox() == nullptr; }, 15s));
+    Pump(200ms);
+    CLanListCtrl* list = pages[FUNC_BASE]->List();
+    ASSERT_TRUE(qubotest::TurnMouseWheel(list, 1));
+    const long top = list->GetTopItem();
+    ASSERT_GT(top, 0);
+    CFuncSheet* fs = g_pView->GetTree()->Tab(kTransportLan)->FuncSheet();
+    for (int f : {FUNC_REC, FUNC_TIME, FUNC_TEST, FUNC_BASE}) {
+        fs->SetSelection(static_cast<size_t>(f));
+        Pump(200ms);
+        EXPECT_EQ(pages[f]->List()->GetTopItem(), top) << f;
+    }
+}
+
+}  // namespace

@@ -39,6 +39,15 @@ wxWindow* ListHeader(wxWindow* list) {
     return header;
 }
 
+wxWindow* FirstFocusable(wxWindow* w) {
+    for (wxWindow* child : w->GetChildren()) {
+        if (!child->IsShownOnScreen() || !child->IsEnabled()) continue;
+        if (child->AcceptsFocus() && child->GetChildren().empty()) return child;
+        if (wxWindow* inner = FirstFocusable(child)) return inner;
+    }
+    return nullptr;
+}
+
 void DragMouse(wxWindow* window, const wxPoint& from, const wxPoint& to) {
     using namespace std::chrono_literals;
     wxUIActionSimulator sim;

@@ -94,9 +94,16 @@ bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
 // The header window of a generic report list (its child at the top), or null.
 wxWindow* ListHeader(wxWindow* list);
 
+// The first control inside w that takes the keyboard, or null.
+wxWindow* FirstFocusable(wxWindow* w);
+
 // The mouse, as a user moves it: pressed at from, moved to `to` in a few
 // steps, released; both points in window's client coordinates.
 void DragMouse(wxWindow* window, const wxPoint& from, const wxPoint& to);
+
+// The pointer moved to the middle of the window and the mouse wheel turned
+// there, down for notches > 0, up for notches < 0, as the user's hand does.
+bool TurnMouseWheel(wxWindow* window, int notches);
 
 // The part of the screen the X server shows now, read over a connection of
 // its own (the toolkit's screen DC may hand back an old picture and stops
