@@ -1,9 +1,10 @@
 #pragma once
-// One-line edits with a height of their own. Measured after it was laid out
-// lower than the theme draws it, the toolkit's edit asks a little more height
-// each time, so that a page laid out again came out taller than before.
+// One-line edits with a height of their own. Measured again after it was
+// laid out, the toolkit's edit asks a little more height each time, so that a
+// page laid out again came out taller than before, its group over its
+// neighbours.
 
 class wxTextCtrl;
 
-// The edit keeps the least height the theme draws a one-line edit in.
+// The edit keeps the height it asks for when made (its font set first).
 void PinEditHeight(wxTextCtrl* edit);

@@ -546,10 +546,10 @@ TEST_F(GuiShellTest, MenuFollowsTheIdleFlagAndTheTab) {
 TEST_F(GuiShellTest, PlacementSurvivesARestart) {
     ASSERT_TRUE(Start());
     const wxRect first = g_pMainFrame->GetRect();
-    // First start: (100, 100) with the default size.
+    // First start: (100, 100) with the default size, as tall as the pages need when that is more.
     EXPECT_EQ(first.GetPosition(), wxPoint(100, 100));
     EXPECT_EQ(first.width, static_cast<int>(930 * g_dScaleX));
-    EXPECT_EQ(first.height, static_cast<int>(750 * g_dScaleY));
+    EXPECT_EQ(first.height, std::max(static_cast<int>(750 * g_dScaleY), g_pMainFrame->GetMinSize().y));
 
     const wxRect moved(160, 120, first.width + 40, first.height + 30);
     g_pMainFrame->PlaceAt(moved);
@@ -589,7 +589,9 @@ TEST_F(GuiShellTest, TheUserCanChangeTheHeightOnlyAndThePinFollowsThePrograms) {
     ASSERT_TRUE((h.flags & PMinSize) && (h.flags & PMaxSize));
     EXPECT_EQ(h.min_width, placed.width);
     EXPECT_EQ(h.max_width, placed.width);
-    EXPECT_EQ(h.min_height, static_cast<int>(750 * g_dScaleY));
+    // The default height, or the one at which the pages show whole when that is more.
+    EXPECT_EQ(h.min_height, g_pMainFrame->GetMinSize().y);
+    EXPECT_GE(h.min_height, static_cast<int>(750 * g_dScaleY));
     EXPECT_GT(h.max_height, 4 * placed.height);
 
     // The program places the frame wider: the pin follows.
@@ -2216,6 +2218,7 @@ struct LayoutCase {
     const char* name;
     const char* usb;  // MODEL:SERIAL of the USB device
     const char* lan;  // MODEL:SERIAL of the LAN device
+    const char* settings;  // of both, as the simulator reads them
 };
 
 class GuiLayoutTest : public GuiShellTest, public ::testing::WithParamInterface<LayoutCase> {
@@ -2305,7 +2308,9 @@ protected:
 
 TEST_P(GuiLayoutTest, EveryPageOfBothTabsShowsWholeAtTheDefaultAndTheLeastHeight) {
     const std::string usbSerial = std::string(GetParam().usb).substr(3);
-    Simulator sim({"--usb", GetParam().usb, "--lan", std::string(GetParam().lan) + "@0:pass"}, ports);
+    Simulator sim({"--usb", GetParam().usb, "--lan", std::string(GetParam().lan) + "@0:pass", "--settings",
+                   WriteSettings(GetParam().settings).string()},
+                  ports);
     ASSERT_TRUE(sim.Ready());
     ASSERT_NE(SaveOneLanDevice(sim, u"pass"), 0);
     ASSERT_TRUE(Start());
@@ -2332,11 +2337,16 @@ TEST_P(GuiLayoutTest, EveryPageOfBothTabsShowsWholeAtTheDefaultAndTheLeastHeight
 }
 
 // The wired model that measures temperature only and the wireless one that
-// measures humidity too: their pages hold the fewest and the most items.
-INSTANTIATE_TEST_SUITE_P(Models, GuiLayoutTest,
-                         ::testing::Values(LayoutCase{"UsbA1LanB2", "A1:50700051", "B2:50760052"},
-                                           LayoutCase{"UsbB2LanA1", "B2:50760053", "A1:50700054"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+// measures humidity too: their pages hold the fewest and the most items. The
+// e-mail groups show the rows of SMTP authentication on one side and those of
+// POP before SMTP on the other.
+INSTANTIATE_TEST_SUITE_P(
+    Models, GuiLayoutTest,
+    ::testing::Values(LayoutCase{"UsbA1LanB2", "A1:50700051", "B2:50760052",
+                                 "50700051 NSRV.AUTHEN=1\n50760052 NSRV.BEFORE=1\n"},
+                      LayoutCase{"UsbB2LanA1", "B2:50760053", "A1:50700054",
+                                 "50760053 NSRV.BEFORE=1\n50700054 NSRV.AUTHEN=1\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The real application object; the tests start and end it themselves.
 void qubotest::GuiTestMainOptions(GuiTestOptions& options) {

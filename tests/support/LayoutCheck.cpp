@@ -29,9 +29,12 @@ bool HoldsLaidOutChildren(wxWindow* w) {
 // Controls that the toolkit cannot draw lower than it asks for.
 bool HasFixedHeight(wxWindow* w) {
     return dynamic_cast<wxButton*>(w) || dynamic_cast<wxCheckBox*>(w) || dynamic_cast<wxRadioButton*>(w) ||
-           dynamic_cast<wxChoice*>(w) || dynamic_cast<wxStaticText*>(w) ||
-           (dynamic_cast<wxTextCtrl*>(w) && !w->HasFlag(wxTE_MULTILINE));
+           dynamic_cast<wxChoice*>(w) || dynamic_cast<wxStaticText*>(w);
 }
+
+// A one-line edit is drawn lower than the theme's least height without
+// harm, as long as its line of text fits.
+bool IsLineEdit(wxWindow* w) { return dynamic_cast<wxTextCtrl*>(w) && !w->HasFlag(wxTE_MULTILINE); }
 
 // Where w lies on the screen, its border included: the toolkit gives a
 // bordered window's place as that of its inside.
@@ -110,6 +113,8 @@ void Walk(wxWindow* parent, const wxRect& visible, const std::string& page, std:
         if (HasFixedHeight(child) && child->GetSize().y < LeastHeight(child))
             faults.push_back(where + ": " + Name(child) + " is lower than the toolkit draws it, " +
                              std::to_string(LeastHeight(child)) + " px");
+        if (IsLineEdit(child) && child->GetClientSize().y < child->GetCharHeight())
+            faults.push_back(where + ": " + Name(child) + " is lower than its line of text");
         if (HoldsLaidOutChildren(child)) Walk(child, VisibleArea(child).Intersect(visible), where, faults);
     }
     for (size_t i = 0; i < shown.size(); ++i)
