@@ -10,6 +10,8 @@
 #include "ui/BasePgpDropDown.h"
 #include "ui/BasePgpSchedule.h"
 #include "ui/BasePgpValue.h"
+#include "ui/EditHeight.h"
+#include "ui/MainFrame.h"
 #include "ui/TypingLimit.h"
 #include "ui/WxText.h"
 
@@ -71,6 +73,8 @@ CMailFtpPageWnd::~CMailFtpPageWnd() { m_page.SetPageView(nullptr); }
 void CMailFtpPageWnd::BuildGroup(wxSizer* column) {
     auto edit = [this](wxWindow* parent, int id, long style = 0) {
         auto* t = new wxTextCtrl(parent, id, wxString(), wxDefaultPosition, wxSize(200, -1), style);
+        if (g_fontApp.IsOk()) t->SetFont(g_fontApp);
+        PinEditHeight(t);
         m_controls[id] = t;
         return t;
     };
@@ -330,6 +334,7 @@ void CMailFtpPageWnd::ShowControls(const CMailFtpPage& page) {
     m_controls[IDC_FTP_ENCODE]->Enable(c.ftpEncode.shown);
     m_labels[IDC_LBL_FTP_ENCODE]->Show(c.ftpEncode.shown);
     Layout();
+    FitFrameToPages(this);
 }
 
 void CMailFtpPageWnd::FocusControl(int id) {

@@ -10,6 +10,7 @@
 #include "pages/SheetSettings.h"
 #include "platform/StringIds.h"
 #include "ui/AppFont.h"
+#include "ui/EditHeight.h"
 #include "ui/MessageBox.h"
 #include "ui/ProgressBox.h"
 #include "ui/WxText.h"
@@ -109,7 +110,11 @@ wxSizer* CSetRecordingWnd::MakeChannel(wxWindow* parent, int ch, int firstId) {
                               wxRB_GROUP);
     c.two = new wxRadioButton(p, firstId + 2, ResText(IDS_LBL_ADJUST_TWO_POINTS));
     const int editIds[2][4] = {{1053, 1055, 1054, 1056}, {1060, 1062, 1061, 1063}};
-    for (int i = 0; i < 4; ++i) c.edits[static_cast<size_t>(i)] = new wxTextCtrl(p, editIds[ch][i]);
+    for (int i = 0; i < 4; ++i) {
+        c.edits[static_cast<size_t>(i)] = new wxTextCtrl(p, editIds[ch][i]);
+        if (g_fontApp.IsOk()) c.edits[static_cast<size_t>(i)]->SetFont(g_fontApp);
+        PinEditHeight(c.edits[static_cast<size_t>(i)]);
+    }
     c.before = new wxStaticText(p, ch == 0 ? 1091 : 1093, wxString());
     c.after = new wxStaticText(p, ch == 0 ? 1092 : 1094, wxString());
     auto* radios = new wxBoxSizer(wxHORIZONTAL);
@@ -179,6 +184,8 @@ CSetRecordingWnd::CSetRecordingWnd(wxWindow* parent, CSetRecording& model)
     row3->Add(m_pFahrenheit);
     // The device clock is hidden unless the key chord brought it out.
     m_pClock = new wxTextCtrl(rp, 1079, wxString(), wxDefaultPosition, wxSize(FromDIP(200), -1), wxTE_READONLY);
+    if (g_fontApp.IsOk()) m_pClock->SetFont(g_fontApp);
+    PinEditHeight(m_pClock);
     m_pClock->Hide();
     m_buttons[0] = new wxButton(rp, IDC_START_REC, ResText(IDS_BTN_START_RECORDING));
     m_buttons[1] = new wxButton(rp, IDC_STOP_REC, ResText(IDS_BTN_STOP_RECORDING));

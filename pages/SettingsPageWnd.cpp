@@ -41,6 +41,9 @@ CSettingsPageWnd::CSettingsPageWnd(wxWindow* parent, CSettingsPageModel& model)
         m_pHolder = new CBasePGDescHolder(this, DescriptionRows(model.PageCode()),
                                           wxPG_DEFAULT_STYLE | wxPG_SPLITTER_AUTO_CENTER | wxBORDER_SIMPLE);
         m_pGrid = m_pHolder->Grid();
+        // The grid scrolls: its rows do not make the page taller than the
+        // template's page, which the sheet gives it at least.
+        m_pHolder->SetMinSize(wxSize(-1, 0));
         top->Add(m_pHolder, 1, wxEXPAND | wxTOP, 2);
         // The holder sends the grid's events.
         m_pHolder->Bind(wxEVT_PG_CHANGED, &CSettingsPageWnd::OnPropertyChanged, this);

@@ -116,7 +116,7 @@ CSettingsSheet::CSettingsSheet(wxWindow* parent, CSettingsPageSet& pages, const 
     SetFontDeep(this);
     // Every page is activated once, so that each is shown from now on.
     if (!pagesSetUp) SetUpPages(pages, codes);
-    if (measureFrameWidth && !m_wnds.empty()) g_nFrameFixedWidth = m_wnds[0]->GetMinSize().GetWidth();
+    if (measureFrameWidth && !m_frames.empty()) g_nFrameFixedWidth = m_frames[0]->GetMinSize().GetWidth();
     Bind(wxEVT_LISTBOOK_PAGE_CHANGING, &CSettingsSheet::OnChanging, this);
     Bind(wxEVT_LISTBOOK_PAGE_CHANGED, &CSettingsSheet::OnChanged, this);
     WatchAltKey(this);
@@ -125,13 +125,15 @@ CSettingsSheet::CSettingsSheet(wxWindow* parent, CSettingsPageSet& pages, const 
 CSettingsPageWnd* CSettingsSheet::PageWnd(size_t i) {
     if (!m_wnds.at(i)) {
         wxPanel* frame = m_frames[i];
+        // The frame keeps the templates' page size as the least; a page whose
+        // controls need more makes the frame, and the sheets above, that tall.
         auto* wnd = CreateSettingsPageWnd(frame, *m_models[i]);
-        wnd->SetMinSize(frame->GetMinSize());
         frame->GetSizer()->Add(wnd, 1, wxEXPAND);
         SetFontDeep(wnd);
         m_wnds[i] = wnd;
         if (!m_bActionsEnabled) wnd->EnableActions(false);
         frame->Layout();
+        FitFrameToPages(this);
     }
     return m_wnds[i];
 }
@@ -172,14 +174,13 @@ void CSettingsSheet::OnChanged(wxBookCtrlEvent& event) {
 
 // ---- function pages ----
 
-CFuncPage::CFuncPage(wxWindow* parent, CSettingsPageSet& pages, int func, bool measureFrameWidth)
-    : wxPanel(parent, wxID_ANY), m_pages(pages), m_nFunc(func) {
+CFuncPage::CFuncPage(wxWindow* parent, CSettingsPageSet& pages, int func, bool measureFrameWidth, bool sheetGrows)
+    : wxPanel(parent, wxID_ANY), m_pages(pages), m_nFunc(func), m_bSheetGrows(sheetGrows) {
     m_pTop = new wxBoxSizer(wxVERTICAL);
     SetSizer(m_pTop);
     if (func == FUNC_BASE) {
         m_pSheet = new CSettingsSheet(this, pages, SheetCodes(func), false, measureFrameWidth);
-        // The sheet fills the page below whatever the page shows above it.
-        m_pTop->Add(m_pSheet, 1, wxEXPAND | wxTOP, 5);
+        AddSheet();
     } else {
         CSettingsSheet::SetUpPages(pages, SheetCodes(func));
     }
@@ -189,11 +190,17 @@ CFuncPage::CFuncPage(wxWindow* parent, CSettingsPageSet& pages, int func, bool m
 void CFuncPage::MakeSheet() {
     if (m_pSheet) return;
     m_pSheet = new CSettingsSheet(this, m_pages, SheetCodes(m_nFunc), true, false);
-    m_pTop->Add(m_pSheet, 1, wxEXPAND | wxTOP, 5);
+    AddSheet();
     m_pSheet->Enable(m_bSheetEnabled);
     if (!m_bActionsEnabled) m_pSheet->EnableActions(false);
     Layout();
     SizeBookPagesForShow(m_pSheet);
+}
+
+void CFuncPage::AddSheet() {
+    // Below whatever the page shows above it: the whole rest of the page, or
+    // the height its pages need when what is above takes the rest.
+    m_pTop->Add(m_pSheet, m_bSheetGrows ? 1 : 0, wxEXPAND | wxTOP, 5);
 }
 
 void CFuncPage::EnableSheet(bool enable) {
@@ -214,7 +221,7 @@ CBaseNetBase::PasswordHook& PasswordHookRef() {
 }  // namespace
 
 CBaseNetBase::CBaseNetBase(wxWindow* parent, CSettingsPageSet& pages, int func)
-    : CFuncPage(parent, pages, func, false),
+    : CFuncPage(parent, pages, func, false, false),
       m_model(*this),
       m_nTopIndex(m_model.m_nTopIndex),
       m_searchTimer(this, IDT_LAN_SEARCH),
@@ -226,7 +233,8 @@ CBaseNetBase::CBaseNetBase(wxWindow* parent, CSettingsPageSet& pages, int func)
     m_pStatus->SetForegroundColour(wxColour(0, 128, 0));
     m_pStatus->SetBackgroundColour(wxColour(255, 255, 220));
     m_pTop->Insert(0, caption, 0, wxLEFT | wxTOP, 5);
-    m_pTop->Insert(1, m_pList, 0, wxEXPAND | wxLEFT | wxRIGHT, 3);
+    // The list takes what the settings sheet leaves.
+    m_pTop->Insert(1, m_pList, 1, wxEXPAND | wxLEFT | wxRIGHT, 3);
     m_pTop->Insert(2, m_pStatus, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 5);
     SetFontDeep(this);
     FitListHeight();
@@ -280,12 +288,12 @@ bool CBaseNetBase::Layout() {
 }
 
 void CBaseNetBase::FitListHeight() {
-    // Four rows at the window's least height, and every pixel the window has
-    // beyond it: the sheet below keeps the height it has at the least height.
-    const wxWindow* top = wxGetTopLevelParent(this);
-    const int least = top ? top->GetMinSize().y : -1;
-    const int gained = least > 0 ? std::max(0, top->GetSize().y - least) : 0;
-    m_pList->SetMinSize(wxSize(-1, m_pList->HeightForRows(4) + gained));
+    // Its rows and heading are measured once they are laid out; the frame's
+    // least height follows.
+    const int least = m_pList->HeightForRows(4);
+    if (least == m_pList->GetMinSize().y) return;
+    m_pList->SetMinSize(wxSize(-1, least));
+    FitFrameToPages(this);
 }
 
 void CBaseNetBase::LinkLists(const std::array<CFuncPage*, FUNC_COUNT>& pages) {
@@ -502,6 +510,7 @@ void CComTab::Create() {
     GetSizer()->Add(m_pFuncSheet, 1, wxEXPAND | wxTOP, 5);
     m_bCreated = 1;
     Layout();
+    FitFrameToPages(this);
     // This tab and the pages below it get their first-show sizing here: the
     // tree may be made, or this side shown, before any window above it has a
     // size, and a notebook laid out smaller than its tabs is a toolkit fault.

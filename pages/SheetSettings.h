@@ -63,7 +63,9 @@ private:
 // make their settings sheet when first shown.
 class CFuncPage : public wxPanel {
 public:
-    CFuncPage(wxWindow* parent, CSettingsPageSet& pages, int func, bool measureFrameWidth);
+    // With sheetGrows the sheet takes the page's whole height; else the
+    // height its pages need, and what the page shows above it takes the rest.
+    CFuncPage(wxWindow* parent, CSettingsPageSet& pages, int func, bool measureFrameWidth, bool sheetGrows = true);
     int Func() const { return m_nFunc; }
     // The settings sheet; null until the page was first shown.
     CSettingsSheet* Sheet() { return m_pSheet; }
@@ -75,10 +77,13 @@ public:
     int m_bCreated = 0;
 
 protected:
+    void AddSheet();
+
     wxBoxSizer* m_pTop = nullptr;
     CSettingsSheet* m_pSheet = nullptr;
     CSettingsPageSet& m_pages;
     int m_nFunc;
+    bool m_bSheetGrows;
     bool m_bSheetEnabled = true;
     bool m_bActionsEnabled = true;
 };
@@ -167,7 +172,7 @@ private:
     // The main view, the window the page tree sits in: progress boxes centre on it.
     wxWindow* ViewWindow();
 
-    // The list's height for the window's: four rows at its least height, and all it gains beyond.
+    // The list's least height: four rows.
     void FitListHeight();
 
     CLanListCtrl* m_pList = nullptr;

@@ -1,8 +1,11 @@
 #include "ui/MainFrame.h"
 
+#include <algorithm>
+
 #include <wx/config.h>
 #include <wx/display.h>
 #include <wx/menu.h>
+#include <wx/sizer.h>
 #include <wx/statusbr.h>
 
 #include <charconv>
@@ -118,12 +121,25 @@ void CMainFrame::UpdateScale() {
 
 void CMainFrame::ApplySizeHints() {
     UpdateScale();
-    const int minHeight = static_cast<int>(DefaultHeight() * g_dScaleY);
+    // The least height of the templates, or the height at which every page
+    // made so far shows whole, when that is more.
+    const int needed = GetSizer() ? ClientToWindowSize(GetSizer()->GetMinSize()).y : 0;
+    const bool neededChanged = needed != m_nNeededHeight;
+    m_nNeededHeight = needed;
+    const int minHeight = std::max(static_cast<int>(DefaultHeight() * g_dScaleY), needed);
     // Before its placement the frame follows the sheet; the placement may make
     // it wider (930 at least), and then that width is the one kept.
     const int pinned = m_nPinnedWidth > 0 ? m_nPinnedWidth : PinnedFrameWidth(g_nFrameFixedWidth);
     const int width = pinned > 0 ? pinned : -1;
     SetSizeHints(wxSize(width, minHeight), wxSize(width, -1));
+    if (IsShown() && GetSize().y < minHeight)
+        SetSize(wxSize(GetSize().x, minHeight));
+    else if (neededChanged)
+        Layout();
+}
+
+void FitFrameToPages(wxWindow* inside) {
+    if (g_pMainFrame && inside && wxGetTopLevelParent(inside) == g_pMainFrame) g_pMainFrame->ApplySizeHints();
 }
 
 void CMainFrame::SetStatusText(std::u16string_view text) {

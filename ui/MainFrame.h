@@ -104,6 +104,12 @@ private:
     int m_nRaiseRequests = 0;
     // The width the program gave the frame last; 0 before its placement.
     int m_nPinnedWidth = 0;
+    // The height the frame's pages need, as last measured.
+    int m_nNeededHeight = 0;
 };
 
 extern CMainFrame* g_pMainFrame;
+
+// A page inside the main frame got a new least size: the frame's least
+// height follows, and the frame grows to it when it is lower.
+void FitFrameToPages(wxWindow* inside);

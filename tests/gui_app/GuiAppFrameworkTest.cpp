@@ -9,10 +9,13 @@
 
 #include <gtk/gtk.h>
 #include <wx/app.h>
+#include <wx/button.h>
 #include <wx/frame.h>
+#include <wx/panel.h>
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -26,6 +29,8 @@
 #include "platform/StringTable.h"
 #include "ui/WxAssert.h"
 #include "ui/WxText.h"
+
+#include "tests/support/GuiTestSupport.h"
 
 namespace {
 
@@ -198,6 +203,25 @@ TEST(ToolkitCriticals, FailTheRunningTestAndNameTheMessage) {
                             "Gtk-CRITICAL: gtk_widget_show: assertion 'GTK_IS_WIDGET (widget)' failed");
     EXPECT_NONFATAL_FAILURE(g_log_structured("Gtk", G_LOG_LEVEL_CRITICAL, "MESSAGE", "%s", "made up for the test"),
                             "Gtk-CRITICAL: made up for the test");
+}
+
+// A button shown lower than its frame and padding take: GTK warns of a
+// negative content height as it allocates it.
+void ShowSqueezedButton() {
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "squeezed", wxPoint(0, 0), wxSize(200, 100));
+    auto* panel = new wxPanel(frame);
+    new wxButton(panel, wxID_ANY, "OK", wxPoint(10, 10), wxSize(80, 2));
+    frame->Show();
+    qubotest::Pump(std::chrono::milliseconds(300));
+    frame->Destroy();
+    qubotest::Pump(std::chrono::milliseconds(50));
+}
+
+// So does GTK's warning of a widget given less height than it needs; a
+// warning of another kind does not.
+TEST(ToolkitCriticals, AWidgetSqueezedBelowItsHeightFailsTheRunningTest) {
+    EXPECT_NONFATAL_FAILURE(ShowSqueezedButton(), "Negative content height");
+    g_log_structured("Gtk", G_LOG_LEVEL_WARNING, "MESSAGE", "%s", "another warning, made up for the test");
 }
 
 }  // namespace

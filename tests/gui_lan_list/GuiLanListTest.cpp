@@ -22,6 +22,7 @@
 #include <wx/weakref.h>
 #include <wx/sizer.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -176,6 +177,12 @@ protected:
         if (CDspMessage* box = Net(FUNC_BASE)->SearchBox()) boxTextAtStart = U8(box->GetMessage());
         for (int f = 0; f < FUNC_COUNT; ++f) Net(f)->SetLanListView(link.get());
         frame->SendSizeEvent();
+        Pump();
+        // The least height as the program's frame takes it: the one at which
+        // the pages show whole, when that is more.
+        const int least = std::max(kLeastFrameHeight, frame->ClientToWindowSize(frame->GetSizer()->GetMinSize()).y);
+        frame->SetSizeHints(wxSize(-1, least));
+        if (frame->GetSize().y < least) frame->SetSize(wxSize(frame->GetSize().x, least));
         Pump();
     }
     // The frame, not yet shown, with the view and the tree.
@@ -516,8 +523,8 @@ TEST_F(GuiLanList, EveryLanPageNamesTheDeviceOfAMenuRead) {
 }
 
 // The address list shows four rows at the frame's least height and takes
-// every pixel the window gains beyond it; the sheet below keeps its height
-// and reaches the page's bottom.
+// every pixel the window gains beyond it; the sheet below keeps the height
+// its pages need and reaches the page's bottom.
 TEST_F(GuiLanList, TheListGrowsWithTheWindowAndShowsFourRowsAtLeast) {
     std::vector<AddressListEntry> rows;
     for (int i = 1; i <= 30; ++i) rows.push_back(Entry(u"10.1.2." + qubo::cp932::FromUtf8(std::to_string(i)), 62500));
@@ -537,7 +544,9 @@ TEST_F(GuiLanList, TheListGrowsWithTheWindowAndShowsFourRowsAtLeast) {
         return Heights{net->GetClientSize().y, net->List()->GetSize().y, sheet.height, sheet.GetBottom() + 1,
                        net->List()->GetCountPerPage()};
     };
-    const int frameHeights[] = {kLeastFrameHeight, 800, 850, 1000};
+    const int least = frame->GetMinSize().y;
+    ASSERT_GE(least, kLeastFrameHeight);
+    const int frameHeights[] = {least, least + 50, least + 100, least + 250};
     for (int f = 0; f < FUNC_COUNT; ++f) {
         std::vector<Heights> seen;
         for (int h : frameHeights) seen.push_back(measure(h, f));

@@ -72,6 +72,7 @@
 #include "core/view/ViewLogic.h"
 
 #include "tests/support/GuiTestSupport.h"
+#include "tests/support/LayoutCheck.h"
 
 // Last: Xlib's macros must not meet the headers above.
 #include <X11/Xlib.h>
@@ -252,6 +253,19 @@ protected:
         ASSERT_EQ(pages.size(), static_cast<size_t>(FUNC_COUNT));
         ASSERT_TRUE(
             PumpUntil([&] { return g_bSearching.load() == 0 && pages[FUNC_BASE]->SearchBox() == nullptr; }, 15s));
+    }
+    // The user reads the first device of the LAN list with the menu's command,
+    // answering the password asked for, and the read ends.
+    void ReadFirstLanDevice(CBaseNetBase* page, const std::u16string& password) {
+        CBaseNetBase::SetPasswordHook([password](std::u16string& typed) {
+            typed = password;
+            return true;
+        });
+        page->List()->SelectRow(0);
+        wxCommandEvent get(wxEVT_MENU, ID_GET_SETTINGS);
+        g_pMainFrame->ProcessWindowEvent(get);
+        CBaseNetBase::SetPasswordHook({});
+        ASSERT_TRUE(PumpUntil([] { return g_bCommIdle.load() == 1; }, 10s));
     }
     int CountMessages(uint32_t id) const {
         return static_cast<int>(std::count_if(messages.begin(), messages.end(),
@@ -545,10 +559,10 @@ TEST_F(GuiShellTest, MenuFollowsTheIdleFlagAndTheTab) {
 TEST_F(GuiShellTest, PlacementSurvivesARestart) {
     ASSERT_TRUE(Start());
     const wxRect first = g_pMainFrame->GetRect();
-    // First start: (100, 100) with the default size.
+    // First start: (100, 100) with the default size, as tall as the pages need when that is more.
     EXPECT_EQ(first.GetPosition(), wxPoint(100, 100));
     EXPECT_EQ(first.width, static_cast<int>(930 * g_dScaleX));
-    EXPECT_EQ(first.height, static_cast<int>(750 * g_dScaleY));
+    EXPECT_EQ(first.height, std::max(static_cast<int>(750 * g_dScaleY), g_pMainFrame->GetMinSize().y));
 
     const wxRect moved(160, 120, first.width + 40, first.height + 30);
     g_pMainFrame->PlaceAt(moved);
@@ -588,7 +602,9 @@ TEST_F(GuiShellTest, TheUserCanChangeTheHeightOnlyAndThePinFollowsThePrograms) {
     ASSERT_TRUE((h.flags & PMinSize) && (h.flags & PMaxSize));
     EXPECT_EQ(h.min_width, placed.width);
     EXPECT_EQ(h.max_width, placed.width);
-    EXPECT_EQ(h.min_height, static_cast<int>(750 * g_dScaleY));
+    // The default height, or the one at which the pages show whole when that is more.
+    EXPECT_EQ(h.min_height, g_pMainFrame->GetMinSize().y);
+    EXPECT_GE(h.min_height, static_cast<int>(750 * g_dScaleY));
     EXPECT_GT(h.max_height, 4 * placed.height);
 
     // The program places the frame wider: the pin follows.
@@ -2215,15 +2231,8 @@ TEST_F(GuiShellTest, ARefusedRestartAfterASendEndsWithItsError) {
     const std::vector<CBaseNetBase*> pages = g_pView->LanPages();
     ASSERT_EQ(pages.size(), static_cast<size_t>(FUNC_COUNT));
     ASSERT_TRUE(PumpUntil([&] { return g_bSearching.load() == 0 && pages[FUNC_BASE]->SearchBox() == nullptr; }, 15s));
-    CBaseNetBase::SetPasswordHook([](std::u16string& password) {
-        password = u"secret";
-        return true;
-    });
-    pages[FUNC_BASE]->List()->SelectRow(0);
-    wxCommandEvent get(wxEVT_MENU, ID_GET_SETTINGS);
-    g_pMainFrame->ProcessWindowEvent(get);
-    CBaseNetBase::SetPasswordHook({});
-    ASSERT_TRUE(PumpUntil([] { return g_bCommIdle.load() == 1; }, 10s));
+    ReadFirstLanDevice(pages[FUNC_BASE], u"secret");
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(tree->Pages(kTransportLan).IsLoaded(PAGE_DEVICE));
     ASSERT_TRUE(messages.empty()) << messages.front().first;
     g_pMainFrame->Raise();
@@ -2671,6 +2680,143 @@ TEST_F(GuiShellWmTest, TheClosingBoxLeavesTheRebootWaitAndTheMessageAfterItInSig
     EXPECT_GE(std::count(boxes.begin(), boxes.end(), Res(3008)), 1) << boxes.size();
     EXPECT_EQ(stage, kDone);
 }
+
+// Every page of both tabs, as a read of each model fills it, at the frame's
+// default and least heights: every control shown lies whole inside its page
+// and over no other, and a page shown again is laid out as before.
+struct LayoutCase {
+    const char* name;
+    const char* usb;  // MODEL:SERIAL of the USB device
+    const char* lan;  // MODEL:SERIAL of the LAN device
+    const char* settings;  // of both, as the simulator reads them
+};
+
+class GuiLayoutTest : public GuiShellTest, public ::testing::WithParamInterface<LayoutCase> {
+protected:
+    // Where a person may look at the pages: QUBO_LAYOUT_SHOTS names a folder.
+    std::string m_shots = std::getenv("QUBO_LAYOUT_SHOTS") ? std::getenv("QUBO_LAYOUT_SHOTS") : "";
+
+    // Shows each page of the tab's function pages in turn (the basic-settings
+    // pages twice over) and returns what the user could not see on each; the
+    // second showing of a page must place everything as the first did.
+    std::vector<std::string> VisitTab(int transport, const std::string& when) {
+        std::vector<std::string> faults;
+        CSheetSettings* tree = g_pView->GetTree();
+        tree->SetSelection(transport == kTransportLan ? 1 : 0);
+        Pump(100ms);
+        CFuncSheet* funcs = tree->Tab(transport)->FuncSheet();
+        std::map<std::string, std::vector<std::string>> firstPlaces;
+        for (int func = 0; func < FUNC_COUNT; ++func) {
+            funcs->SetSelection(static_cast<size_t>(func));
+            Pump(100ms);
+            CSettingsSheet* sheet = funcs->Page(func)->Sheet();
+            if (!sheet) {
+                faults.push_back(when + ": function page " + std::to_string(func) + " has no sheet");
+                continue;
+            }
+            const int passes = func == FUNC_BASE ? 2 : 1;
+            for (int pass = 0; pass < passes; ++pass)
+                for (size_t i = 0; i < sheet->PageCount(); ++i) {
+                    sheet->SetSelection(i);
+                    Pump(150ms);
+                    const std::string page = when + " " + funcs->GetPageText(static_cast<size_t>(func)).utf8_string() +
+                                             "/" + sheet->GetPageText(i).utf8_string();
+                    for (const std::string& f : qubotest::LayoutFaults(g_pMainFrame)) faults.push_back(page + f);
+                    std::vector<std::string> places = PlacesOf(sheet->PageWnd(i));
+                    auto [it, first] = firstPlaces.emplace(page, places);
+                    if (!first && it->second != places)
+                        faults.push_back(page + ": laid out otherwise when shown again, first " +
+                                         Join(it->second) + "; now " + Join(places));
+                    if (!m_shots.empty() && pass == 0)
+                        qubotest::SaveScreenPng(g_pMainFrame->GetScreenRect(),
+                                                m_shots + "/" + GetParam().name + "-" + when + "-" +
+                                                    std::to_string(transport) + std::to_string(func) +
+                                                    std::to_string(i) + ".png");
+                }
+        }
+        return faults;
+    }
+    // The frame at the given height; its width stays.
+    void SetFrameHeight(int height) {
+        g_pMainFrame->SetSize(wxSize(g_pMainFrame->GetSize().x, height));
+        PumpUntil([&] { return g_pMainFrame->GetSize().y == height; }, 2s);
+        Pump(200ms);
+    }
+    std::vector<std::string> VisitTabAtBothHeights(int transport, const std::string& when) {
+        std::vector<std::string> faults;
+        const int defaultHeight = g_pMainFrame->GetSize().y;
+        for (const auto& [name, height] : {std::pair<std::string, int>{"default", defaultHeight},
+                                           std::pair<std::string, int>{"least", g_pMainFrame->GetMinSize().y}}) {
+            SetFrameHeight(height);
+            EXPECT_EQ(g_pMainFrame->GetSize().y, height);
+            for (std::string& f : VisitTab(transport, when + "-" + name)) faults.push_back(std::move(f));
+        }
+        SetFrameHeight(defaultHeight);
+        return faults;
+    }
+    // Where the page's shown controls are, relative to the page.
+    static std::vector<std::string> PlacesOf(wxWindow* page) {
+        std::vector<std::string> out;
+        std::function<void(wxWindow*)> walk = [&](wxWindow* w) {
+            for (wxWindow* c : w->GetChildren()) {
+                if (!c->IsShown() || c->IsTopLevel()) continue;
+                const wxRect r(page->ScreenToClient(c->GetScreenPosition()), c->GetSize());
+                out.push_back(wxString(c->GetClassInfo()->GetClassName()).utf8_string() + "@" + std::to_string(r.x) + "," +
+                              std::to_string(r.y) + "," + std::to_string(r.width) + "x" + std::to_string(r.height));
+                walk(c);
+            }
+        };
+        walk(page);
+        return out;
+    }
+    static std::string Join(const std::vector<std::string>& parts) {
+        std::string s;
+        for (const std::string& p : parts) s += (s.empty() ? "" : " ") + p;
+        return s;
+    }
+};
+
+TEST_P(GuiLayoutTest, EveryPageOfBothTabsShowsWholeAtTheDefaultAndTheLeastHeight) {
+    const std::string usbSerial = std::string(GetParam().usb).substr(3);
+    Simulator sim({"--usb", GetParam().usb, "--lan", std::string(GetParam().lan) + "@0:pass", "--settings",
+                   WriteSettings(GetParam().settings).string()},
+                  ports);
+    ASSERT_TRUE(sim.Ready());
+    ASSERT_NE(SaveOneLanDevice(sim, u"pass"), 0);
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(PumpUntil([&] { return fs::exists(ExportFile()) && ExportHasSerial(usbSerial); }, 20s));
+    ASSERT_TRUE(PumpUntil([] { return g_bCommIdle.load() == 1; }, 10s));
+    ASSERT_TRUE(g_pView->GetTree()->Pages(kTransportUsb).IsLoaded(PAGE_DEVICE));
+    // The frame as a first start places it.
+    EXPECT_EQ(g_pMainFrame->GetSize().y, std::max(750, g_pMainFrame->GetMinSize().y));
+
+    std::vector<std::string> faults = VisitTabAtBothHeights(kTransportUsb, "usb");
+
+    std::vector<CBaseNetBase*> pages;
+    ShowLanSide(pages);
+    if (HasFatalFailure()) return;
+    ReadFirstLanDevice(pages[FUNC_BASE], u"pass");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(g_pView->GetTree()->Pages(kTransportLan).IsLoaded(PAGE_DEVICE));
+    EXPECT_TRUE(messages.empty()) << messages.front().first;
+
+    for (std::string& f : VisitTabAtBothHeights(kTransportLan, "lan")) faults.push_back(std::move(f));
+    std::string listed;
+    for (size_t i = 0; i < faults.size() && i < 60; ++i) listed += faults[i] + "\n";
+    EXPECT_TRUE(faults.empty()) << faults.size() << " faults:\n" << listed;
+}
+
+// The wired model that measures temperature only and the wireless one that
+// measures humidity too: their pages hold the fewest and the most items. The
+// e-mail groups show the rows of SMTP authentication on one side and those of
+// POP before SMTP on the other.
+INSTANTIATE_TEST_SUITE_P(
+    Models, GuiLayoutTest,
+    ::testing::Values(LayoutCase{"UsbA1LanB2", "A1:50700051", "B2:50760052",
+                                 "50700051 NSRV.AUTHEN=1\n50760052 NSRV.BEFORE=1\n"},
+                      LayoutCase{"UsbB2LanA1", "B2:50760053", "A1:50700054",
+                                 "50760053 NSRV.BEFORE=1\n50700054 NSRV.AUTHEN=1\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The real application object; the tests start and end it themselves.
 void qubotest::GuiTestMainOptions(GuiTestOptions& options) {

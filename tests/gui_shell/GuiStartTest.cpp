@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -125,14 +126,15 @@ TEST_P(GuiStartTest, PrintsNoToolkitComplaint) {
         std::this_thread::sleep_for(50ms);
     }
     // Where the window manager put the frame: the corner of the top window holding it.
-    int frameX = -1, frameY = -1;
+    int frameX = -1, frameY = -1, frameHeight = 0;
+    const int screenHeight = DisplayHeight(dpy, DefaultScreen(dpy));
     for (Window cur = wm > 0 ? FindMappedWindow(dpy, pid, 300) : 0; cur;) {
         Window root, up, *kids = nullptr;
         unsigned int n = 0;
         if (!XQueryTree(dpy, cur, &root, &up, &kids, &n)) break;
         if (kids) XFree(kids);
         XWindowAttributes a;
-        if (up == root && XGetWindowAttributes(dpy, cur, &a)) frameX = a.x, frameY = a.y;
+        if (up == root && XGetWindowAttributes(dpy, cur, &a)) frameX = a.x, frameY = a.y, frameHeight = a.height;
         cur = up == root ? 0 : up;
     }
     if (!ended) {
@@ -153,10 +155,12 @@ TEST_P(GuiStartTest, PrintsNoToolkitComplaint) {
             line.find("Debug: ") != std::string::npos)
             complaints.push_back(line);
     EXPECT_TRUE(complaints.empty()) << complaints.size() << " lines, the first: " << complaints.front();
-    // Without a placement in the profile the frame's corner is at 100, 100.
+    // Without a placement in the profile the frame's corner is at 100, 100;
+    // a frame that the LAN pages make too tall for that the window manager
+    // moves up until it fits on the screen.
     if (wm > 0) {
         EXPECT_EQ(frameX, 100);
-        EXPECT_EQ(frameY, 100);
+        EXPECT_EQ(frameY, std::min(100, screenHeight - frameHeight));
     }
 }
 

@@ -239,6 +239,7 @@ std::string StderrFault(const std::string& text) {
     static const char* const kMarks[] = {
         "ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:", "SUMMARY: UndefinedBehaviorSanitizer",
         "SUMMARY: AddressSanitizer", "wxWidgets assertion: ", "-CRITICAL", "Debug Alert",
+        "Negative content height",
     };
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {

@@ -45,11 +45,12 @@ void FailOnWxAssertion(const wxString& file, int line, const wxString& func, con
 }
 
 // The toolkit's criticals (a failed g_return_if_fail, a widget laid out
-// smaller than it can be) are faults of the calling code. Every log record
-// that no domain handler took comes here, from any thread.
+// smaller than it can be) are faults of the calling code, and so is its
+// warning about a widget given less height than its frame and padding take.
+// Every log record that no domain handler took comes here, from any thread.
 GLogWriterOutput FailOnCritical(GLogLevelFlags level, const GLogField* fields, gsize count, gpointer) {
-    if (level & G_LOG_LEVEL_CRITICAL) {
-        std::string domain, message;
+    std::string domain, message;
+    if (level & (G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING))
         for (gsize i = 0; i < count; ++i) {
             const GLogField& f = fields[i];
             if (!f.value) continue;
@@ -58,7 +59,10 @@ GLogWriterOutput FailOnCritical(GLogLevelFlags level, const GLogField* fields, g
             if (std::strcmp(f.key, "GLIB_DOMAIN") == 0) domain = std::move(text);
             if (std::strcmp(f.key, "MESSAGE") == 0) message = std::move(text);
         }
-        const std::string text = (domain.empty() ? std::string("GLib") : domain) + "-CRITICAL: " + message;
+    const bool squeezed = (level & G_LOG_LEVEL_WARNING) && message.find("Negative content height") != std::string::npos;
+    if ((level & G_LOG_LEVEL_CRITICAL) || squeezed) {
+        const std::string text =
+            (domain.empty() ? std::string("GLib") : domain) + (squeezed ? "-WARNING: " : "-CRITICAL: ") + message;
         if (::testing::UnitTest::GetInstance()->current_test_info()) {
             ADD_FAILURE() << text;
         } else {
