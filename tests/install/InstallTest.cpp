@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -446,8 +447,9 @@ TEST_F(InstallTest, ThePackageHoldsTheProductWithItsDesktopEntriesAndUdevRule) {
     };
     EXPECT_EQ(files, expected) << list.output;
 
-    const Ran fields = RunProgram({"dpkg-deb", "--field", deb.string(), "Package", "Depends", "Recommends", "Section"},
-                                  work / "fields.log");
+    const Ran fields = RunProgram(
+        {"dpkg-deb", "--field", deb.string(), "Package", "Depends", "Recommends", "Section", "Installed-Size"},
+        work / "fields.log");
     ASSERT_EQ(fields.status, 0) << fields.output;
     const auto control = FieldsOf(fields.output);
     EXPECT_EQ(control.count("Package") ? control.at("Package") : "", "qubo-setting-utility") << fields.output;
@@ -464,6 +466,17 @@ TEST_F(InstallTest, ThePackageHoldsTheProductWithItsDesktopEntriesAndUdevRule) {
 
     const fs::path usr = UnpackPackage(deb);
     ASSERT_TRUE(fs::is_directory(usr)) << usr;
+
+    // What apt tells the user the package takes: its files as they lie on disk,
+    // counted as dpkg counts them (each file and link by its own size in whole
+    // KiB, each folder 1 KiB), a link not as a copy of what it points at.
+    unsigned long long kib = 0;
+    for (const auto& e : fs::recursive_directory_iterator(usr.parent_path())) {
+        struct stat st {};
+        ASSERT_EQ(::lstat(e.path().c_str(), &st), 0) << e.path();
+        kib += S_ISREG(st.st_mode) || S_ISLNK(st.st_mode) ? (static_cast<unsigned long long>(st.st_size) + 1023) / 1024 : 1;
+    }
+    EXPECT_EQ(control.count("Installed-Size") ? control.at("Installed-Size") : "", std::to_string(kib)) << fields.output;
 
     // The archive section agrees with the licence of the package's own files:
     // one that is not free (DFSG) belongs to non-free.
