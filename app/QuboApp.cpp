@@ -1,5 +1,6 @@
 #include "app/QuboApp.h"
 
+#include <wx/cmdline.h>
 #include <wx/config.h>
 #include <wx/evtloop.h>
 #include <wx/fileconf.h>
@@ -9,10 +10,12 @@
 
 #include <chrono>
 #include <clocale>
+#include <cstdio>
 
 #include "app/QuboDoc.h"
 #include "app/QuboView.h"
 #include "core/comm/CommWait.h"
+#include "platform/Cp932.h"
 #include "platform/Paths.h"
 #include "platform/StringIds.h"
 #include "platform/StringTable.h"
@@ -50,6 +53,13 @@ bool CQubo_ZodozozUvoApp::OnInit() {
     return InitInstance();
 }
 
+bool CQubo_ZodozozUvoApp::OnCmdLineHelp(wxCmdLineParser& parser) {
+    std::fputs(parser.GetUsageString().utf8_str(), stdout);
+    std::fflush(stdout);
+    g_nAppExitCode = 0;
+    return false;
+}
+
 int CQubo_ZodozozUvoApp::OnExit() {
     ExitInstance();
     return wxApp::OnExit();
@@ -60,6 +70,16 @@ bool CQubo_ZodozozUvoApp::InitInstance() {
     m_nExitCode = 0;
     // Texts beside the program replace the built-in ones; data only.
     pf::LoadStringOverrides(pf::ProgramFile("Qubo_ZodozozUvo.strings"));
+
+    // Without a home the profile and the data folder would land beside the
+    // program or in a folder every user can write: stop instead.
+    if (!pf::HomeFolder()) {
+        const std::u16string text = LoadResString(IDS_NO_HOME_FOLDER);
+        std::fprintf(stderr, "%s\n", qubo::cp932::ToUtf8(text).c_str());
+        QuboMessageBox(text, wxOK | wxICON_ERROR);
+        m_nExitCode = g_nAppExitCode = 1;
+        return false;
+    }
 
     if (!CheckSingleInstance()) {
         g_nAppExitCode = m_nExitCode;
@@ -165,7 +185,8 @@ bool CQubo_ZodozozUvoApp::CheckSingleInstance() {
 void CQubo_ZodozozUvoApp::OpenProfile() {
     const wxString company = ToWxString(LoadResString(IDS_COMPANY));
     SetVendorName(company);
-    const std::filesystem::path folder = qubo::platform::ConfigFolder() / company.utf8_string();
+    // Start-up has stopped already when there is no home to hold it.
+    const std::filesystem::path folder = qubo::platform::ConfigFolder().value_or(std::filesystem::path()) / company.utf8_string();
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     const std::filesystem::path file = folder / (std::string(kProgramName) + ".conf");

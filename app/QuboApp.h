@@ -23,6 +23,8 @@ public:
 
     bool OnInit() override;
     int OnExit() override;
+    // The usage asked for goes to stdout and the program ends with 0.
+    bool OnCmdLineHelp(wxCmdLineParser& parser) override;
 
     // The start-up sequence after the command line: true to run the event
     // loop. The exit code to use when it returns false is GetExitCode().

@@ -2,26 +2,45 @@
 
 #include "platform/AtomicFile.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
 #include <system_error>
-#include <unistd.h>
+#include <vector>
 
 namespace qubo::platform {
 namespace fs = std::filesystem;
 
 namespace {
 
-std::optional<fs::path> Home() {
-    const char* h = std::getenv("HOME");
-    if (!h || !*h) return std::nullopt;
-    return fs::path(h);
+// The user's entry in the password database, as a login would set HOME from it.
+std::optional<fs::path> PasswordHome() {
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found) return std::nullopt;
+    if (!found->pw_dir || found->pw_dir[0] != '/') return std::nullopt;
+    return fs::path(found->pw_dir);
 }
+
+}  // namespace
+
+std::optional<fs::path> HomeFolder() {
+    const char* h = std::getenv("HOME");
+    if (h && *h == '/') return fs::path(h);
+    return PasswordHome();
+}
+
+namespace {
 
 // Reads XDG_DOCUMENTS_DIR="$HOME/..." from user-dirs.dirs.
 std::optional<fs::path> UserDirsDocuments() {
     std::string data;
-    if (!ReadWholeFile(ConfigFolder() / "user-dirs.dirs", data)) return std::nullopt;
+    const std::optional<fs::path> config = ConfigFolder();
+    if (!config || !ReadWholeFile(*config / "user-dirs.dirs", data)) return std::nullopt;
     const std::string key = "XDG_DOCUMENTS_DIR=";
     std::size_t pos = 0;
     while (pos < data.size()) {
@@ -33,7 +52,7 @@ std::optional<fs::path> UserDirsDocuments() {
         std::string v = line.substr(key.size());
         if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
         if (v.rfind("$HOME", 0) == 0) {
-            auto h = Home();
+            auto h = HomeFolder();
             if (!h) return std::nullopt;
             v = h->string() + v.substr(5);
         }
@@ -60,7 +79,7 @@ fs::path ProgramFile(const fs::path& name) {
 std::optional<fs::path> DocumentsFolder() {
     std::optional<fs::path> docs = UserDirsDocuments();
     if (!docs) {
-        auto h = Home();
+        auto h = HomeFolder();
         if (!h) return std::nullopt;
         docs = *h / "Documents";
     }
@@ -70,11 +89,12 @@ std::optional<fs::path> DocumentsFolder() {
     return docs;
 }
 
-fs::path ConfigFolder() {
+std::optional<fs::path> ConfigFolder() {
     const char* x = std::getenv("XDG_CONFIG_HOME");
     if (x && *x == '/') return fs::path(x);
-    auto h = Home();
-    return (h ? *h : fs::path("/tmp")) / ".config";
+    auto h = HomeFolder();
+    if (!h) return std::nullopt;
+    return *h / ".config";
 }
 
 fs::path RuntimeFolder() {

@@ -14,6 +14,7 @@
     X(IDS_PRODUCT_FOLDER, 1001) \
     X(IDS_COMPANY, 1003) \
     X(IDS_INSTANCE_NAME, 1004) \
+    X(IDS_NO_HOME_FOLDER, 105) \
     X(IDS_MESSAGE_CAPTION, 0xE000) \
     /* captions.txt: 20000-20999, captions of menus, dialogs and window controls */ \
     /* Main frame menu bar */ \

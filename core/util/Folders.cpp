@@ -7,7 +7,8 @@
 
 std::filesystem::path GetDataFolderPath(std::u16string_view productFolder) {
     auto docs = qubo::platform::DocumentsFolder();
-    if (!docs) return qubo::platform::ProgramFolder();
+    // Never the program folder: an installed program's folder is not the user's.
+    if (!docs) return {};
     // The text carries the Windows separator in front ("\Norvane Corp").
     std::u16string company = LoadResString(IDS_COMPANY_FOLDER);
     std::size_t skip = company.find_first_not_of(u"\\/");

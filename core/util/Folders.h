@@ -1,6 +1,7 @@
 #pragma once
-// The data folder: documents folder / company folder / product folder, or the
-// program folder when there is no documents folder. Start-up creates them.
+// The data folder: documents folder / company folder / product folder; empty
+// when there is no documents folder (never the program folder, which is not
+// the user's to write). Start-up creates them.
 
 #include <filesystem>
 #include <string_view>
@@ -8,6 +9,6 @@
 // Callers pass string 1001 as the product folder name.
 std::filesystem::path GetDataFolderPath(std::u16string_view productFolder);
 
-// A file of the data folder (product folder string 1001); empty when neither the
-// documents folder nor the program folder can be had.
+// A file of the data folder (product folder string 1001); empty when the
+// documents folder cannot be had.
 std::filesystem::path GetDataFilePath(std::string_view fileName);

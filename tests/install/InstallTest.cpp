@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -110,10 +111,58 @@ public:
         }
     }
     pid_t Pid() const { return m_pid; }
+    // The exit status once the process has ended by itself within the limit; nothing else.
+    std::optional<int> Ended(std::chrono::milliseconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        int status = 0;
+        while (m_pid > 0 && std::chrono::steady_clock::now() < end) {
+            if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                m_pid = 0;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        return std::nullopt;
+    }
 
 private:
     pid_t m_pid;
 };
+
+// The command run in a mount namespace of its own in which the password
+// database holds only the given lines (and no other source of users).
+std::vector<std::string> WithPasswordFile(const fs::path& folder, const std::string& lines,
+                                          std::vector<std::string> command) {
+    std::ofstream(folder / "passwd") << lines;
+    std::ofstream(folder / "nsswitch.conf") << "passwd: files\ngroup: files\n";
+    std::vector<std::string> wrapped = {
+        "unshare", "-m", "--propagation", "private", "sh", "-c",
+        "mount --bind \"$0\" /etc/passwd && mount --bind \"$1\" /etc/nsswitch.conf && shift && exec \"$@\"",
+        (folder / "passwd").string(), (folder / "nsswitch.conf").string()};
+    wrapped.insert(wrapped.end(), command.begin(), command.end());
+    return wrapped;
+}
+
+// The files below a folder, as paths relative to it.
+std::vector<std::string> FilesBelow(const fs::path& folder) {
+    std::vector<std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(folder)) files.push_back(fs::relative(e.path(), folder));
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// Asks a top-level window to close, as its title bar's close button does.
+void AskToClose(Display* dpy, Window window) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window;
+    e.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(dpy, window, False, NoEventMask, &e);
+    XFlush(dpy);
+}
 
 bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
@@ -214,9 +263,12 @@ protected:
         return root / "usr";
     }
 
+    // Where the utility learns its home folder from.
+    enum class HomeFrom { Environment, PasswordEntry };
+
     // Starts <prefix>/bin/Qubo_ZodozozUvo against a simulated USB device and
     // checks that it shows its window and reads the device.
-    void RunInstalledUtility(const fs::path& prefix) {
+    void RunInstalledUtility(const fs::path& prefix, HomeFrom homeFrom = HomeFrom::Environment) {
         const fs::path home = work / "home", run = work / "run", ports = work / "ports";
         fs::create_directories(home);
         fs::create_directories(ports);
@@ -237,22 +289,20 @@ protected:
         // Only what a user's session would give it: no library path, nothing of the build.
         const char* display = std::getenv("DISPLAY");
         ASSERT_NE(display, nullptr) << "run under xvfb-run";
-        std::vector<std::string> env = {
-            "PATH=/usr/bin:/bin",
-            "DISPLAY=" + std::string(display),
-            "HOME=" + home.string(),
-            "XDG_CONFIG_HOME=" + (home / ".config").string(),
-            "XDG_RUNTIME_DIR=" + run.string(),
-            "QUBO_USB_PORTS_DIR=" + ports.string(),
-            "TZ=Asia/Tokyo",
-            "ASAN_OPTIONS=detect_leaks=0",
-        };
-        if (const char* xauth = std::getenv("XAUTHORITY")) env.push_back("XAUTHORITY=" + std::string(xauth));
+        std::vector<std::string> env = UtilityEnvironment(display, run, ports);
+        std::vector<std::string> command = {(prefix / "bin" / "Qubo_ZodozozUvo").string()};
+        if (homeFrom == HomeFrom::Environment) {
+            env.push_back("HOME=" + home.string());
+            env.push_back("XDG_CONFIG_HOME=" + (home / ".config").string());
+        } else {
+            // As a service manager may start it: no HOME, the home only in the user's entry.
+            command = WithPasswordFile(work, PasswordLine(home), command);
+        }
         Display* dpy = XOpenDisplay(nullptr);
         ASSERT_NE(dpy, nullptr);
         const fs::path exportFile = home / "Documents" / "Norvane Corp" / "Qubo for Windows" / "QuboSettings.txt";
         {
-            Child app({(prefix / "bin" / "Qubo_ZodozozUvo").string()}, env, work / "app.out");
+            Child app(command, env, work / "app.out");
             ASSERT_GT(app.Pid(), 0);
             std::string title;
             EXPECT_TRUE(WaitFor(
@@ -269,6 +319,28 @@ protected:
             EXPECT_NE(ReadFile(exportFile).find("DevName=Installed One\r\n"), std::string::npos);
         }
         XCloseDisplay(dpy);
+        // The profile went to the home's configuration folder.
+        EXPECT_TRUE(fs::is_directory(home / ".config" / "NORVANE CORPORATION"));
+    }
+
+    // The environment of a user's session, without HOME and XDG_CONFIG_HOME.
+    static std::vector<std::string> UtilityEnvironment(const char* display, const fs::path& run, const fs::path& ports) {
+        std::vector<std::string> env = {
+            "PATH=/usr/bin:/bin",
+            "DISPLAY=" + std::string(display),
+            "XDG_RUNTIME_DIR=" + run.string(),
+            "QUBO_USB_PORTS_DIR=" + ports.string(),
+            "TZ=Asia/Tokyo",
+            "ASAN_OPTIONS=detect_leaks=0",
+        };
+        if (const char* xauth = std::getenv("XAUTHORITY")) env.push_back("XAUTHORITY=" + std::string(xauth));
+        return env;
+    }
+
+    // This user's line of the password database, with the given home folder.
+    static std::string PasswordLine(const fs::path& home) {
+        return "qubo-test:x:" + std::to_string(::getuid()) + ":" + std::to_string(::getgid()) + "::" + home.string() +
+               ":/bin/sh\n";
     }
 
     fs::path work;
@@ -375,8 +447,9 @@ TEST_F(InstallTest, ThePackageHoldsTheProductWithItsDesktopEntriesAndUdevRule) {
     };
     EXPECT_EQ(files, expected) << list.output;
 
-    const Ran fields = RunProgram({"dpkg-deb", "--field", deb.string(), "Package", "Depends", "Recommends", "Section"},
-                                  work / "fields.log");
+    const Ran fields = RunProgram(
+        {"dpkg-deb", "--field", deb.string(), "Package", "Depends", "Recommends", "Section", "Installed-Size"},
+        work / "fields.log");
     ASSERT_EQ(fields.status, 0) << fields.output;
     const auto control = FieldsOf(fields.output);
     EXPECT_EQ(control.count("Package") ? control.at("Package") : "", "qubo-setting-utility") << fields.output;
@@ -393,6 +466,17 @@ TEST_F(InstallTest, ThePackageHoldsTheProductWithItsDesktopEntriesAndUdevRule) {
 
     const fs::path usr = UnpackPackage(deb);
     ASSERT_TRUE(fs::is_directory(usr)) << usr;
+
+    // What apt tells the user the package takes: its files as they lie on disk,
+    // counted as dpkg counts them (each file and link by its own size in whole
+    // KiB, each folder 1 KiB), a link not as a copy of what it points at.
+    unsigned long long kib = 0;
+    for (const auto& e : fs::recursive_directory_iterator(usr.parent_path())) {
+        struct stat st {};
+        ASSERT_EQ(::lstat(e.path().c_str(), &st), 0) << e.path();
+        kib += S_ISREG(st.st_mode) || S_ISLNK(st.st_mode) ? (static_cast<unsigned long long>(st.st_size) + 1023) / 1024 : 1;
+    }
+    EXPECT_EQ(control.count("Installed-Size") ? control.at("Installed-Size") : "", std::to_string(kib)) << fields.output;
 
     // The archive section agrees with the licence of the package's own files:
     // one that is not free (DFSG) belongs to non-free.
@@ -582,6 +666,78 @@ TEST_F(InstallTest, TheSourceDateIsTheGivenOneElseTheLastCommitsElseAFixedOne) {
         } else {
             EXPECT_EQ(ran.status, 0) << what << "\n" << ran.output;
             EXPECT_NE(ran.output.find("epoch=" + c.expected + "\n"), std::string::npos) << what << "\n" << ran.output;
+        }
+    }
+}
+
+// Started without HOME (as some service managers do), the utility writes into
+// the home of its password entry; with no entry it says so and ends, and in
+// neither case does it write into its own folder.
+TEST_F(InstallTest, WithoutHomeTheUtilityUsesItsPasswordEntryElseStops) {
+    if (::geteuid() != 0) GTEST_SKIP() << "replacing the password database needs root";
+    const fs::path prefix = InstallIntoPrefix();
+    ASSERT_FALSE(HasFailure());
+    const std::vector<std::string> installed = FilesBelow(prefix / kProgramDir);
+    RunInstalledUtility(prefix, InstallTest::HomeFrom::PasswordEntry);
+    EXPECT_EQ(FilesBelow(prefix / kProgramDir), installed);
+
+    // No entry for this user at all.
+    const fs::path run = work / "run2";
+    fs::create_directories(run);
+    fs::permissions(run, fs::perms::owner_all, fs::perm_options::replace);
+    const char* display = std::getenv("DISPLAY");
+    ASSERT_NE(display, nullptr) << "run under xvfb-run";
+    Display* dpy = XOpenDisplay(nullptr);
+    ASSERT_NE(dpy, nullptr);
+    {
+        Child app(WithPasswordFile(work, "nobody:x:65534:65534::/nonexistent:/usr/sbin/nologin\n",
+                                   {(prefix / "bin" / "Qubo_ZodozozUvo").string()}),
+                  UtilityEnvironment(display, run, work / "ports"), work / "nohome.out");
+        ASSERT_GT(app.Pid(), 0);
+        std::string title;
+        Window box = 0;
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                title = MappedWindowTitle(dpy, app.Pid(), 100).value_or("");
+                box = FindMappedWindow(dpy, app.Pid(), 100);
+                return box != 0;
+            },
+            30s))
+            << ReadFile(work / "nohome.out");
+        EXPECT_EQ(title, "Qubo Settings Utility");
+        if (box) AskToClose(dpy, box);
+        EXPECT_EQ(app.Ended(10s), std::optional<int>(1)) << ReadFile(work / "nohome.out");
+        EXPECT_NE(ReadFile(work / "nohome.out").find("ホームフォルダーがわからないため"), std::string::npos)
+            << ReadFile(work / "nohome.out");
+    }
+    XCloseDisplay(dpy);
+    EXPECT_EQ(FilesBelow(prefix / kProgramDir), installed);
+}
+
+// The usage is asked for on stdout and ends well; an unknown option is an error.
+TEST_F(InstallTest, TheUtilityPrintsItsUsageOnStdoutWhenAsked) {
+    const fs::path prefix = InstallIntoPrefix();
+    ASSERT_FALSE(HasFailure());
+    struct Case {
+        const char* option;
+        bool ok;
+    };
+    for (const Case& c : {Case{"--help", true}, Case{"-h", true}, Case{"--no-such-option", false}}) {
+        SCOPED_TRACE(c.option);
+        // stdout alone, then both streams.
+        const std::string program = (prefix / "bin" / "Qubo_ZodozozUvo").string();
+        const Ran out = RunProgram({"sh", "-c", "ASAN_OPTIONS=detect_leaks=0 exec \"$0\" \"$1\" 2>/dev/null", program, c.option},
+                                   work / "out.log");
+        const Ran both = RunProgram({"env", "ASAN_OPTIONS=detect_leaks=0", program, c.option}, work / "both.log");
+        if (c.ok) {
+            EXPECT_EQ(out.status, 0);
+            EXPECT_EQ(out.output.rfind("Usage: Qubo_ZodozozUvo", 0), 0u) << out.output;
+            EXPECT_NE(out.output.find("--verbose"), std::string::npos) << out.output;
+            EXPECT_EQ(both.output, out.output);
+        } else {
+            EXPECT_NE(out.status, 0);
+            EXPECT_EQ(out.output, "");
+            EXPECT_NE(both.output.find("Unknown long option 'no-such-option'"), std::string::npos) << both.output;
         }
     }
 }

@@ -100,9 +100,10 @@ TEST(DataFolder, DocumentsCompanyProduct) {
     // Nothing but the documents folder is created here; start-up makes the rest.
     EXPECT_FALSE(fs::exists(root / "Documents" / "Norvane Corp"));
 
-    // No documents folder to be had: the program folder, without the two names.
+    // No documents folder to be had: no folder, never the program's own.
     setenv("HOME", "/proc/qubo-no-such-home", 1);
-    EXPECT_EQ(GetDataFolderPath(u"Qubo for Windows"), qubo::platform::ProgramFolder());
+    EXPECT_EQ(GetDataFolderPath(u"Qubo for Windows"), fs::path());
+    EXPECT_EQ(GetDataFilePath("AddrList.dat"), fs::path());
     fs::remove_all(root);
 }
 

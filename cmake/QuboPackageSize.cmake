@@ -1,0 +1,48 @@
+# Run by cpack after the package is made: CPack counts each symbolic link in
+# Installed-Size as a copy of the file it points at, so the two links in
+# /usr/bin would double what apt reports. The package is unpacked, the field
+# set to what its files take (counted as dpkg-gencontrol counts: each file and
+# link by its own size in whole KiB, anything else 1 KiB), and packed again by
+# dpkg-deb, which dates its members from SOURCE_DATE_EPOCH, as cpack does.
+find_program(QUBO_DPKG_DEB dpkg-deb)
+if(NOT QUBO_DPKG_DEB)
+  message(FATAL_ERROR "dpkg-deb is needed to set the package's Installed-Size")
+endif()
+foreach(deb IN LISTS CPACK_PACKAGE_FILES)
+  if(NOT deb MATCHES "\\.deb$")
+    continue()
+  endif()
+  set(tree "${CPACK_TOPLEVEL_DIRECTORY}/qubo-installed-size")
+  file(REMOVE_RECURSE "${tree}")
+  execute_process(COMMAND "${QUBO_DPKG_DEB}" --raw-extract "${deb}" "${tree}"
+    RESULT_VARIABLE result ERROR_VARIABLE error)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "dpkg-deb --raw-extract ${deb} failed: ${error}")
+  endif()
+  file(GLOB_RECURSE entries LIST_DIRECTORIES true RELATIVE "${tree}" "${tree}/*")
+  set(kib 0)
+  foreach(entry IN LISTS entries)
+    if(entry MATCHES "^DEBIAN(/|$)")
+      continue()
+    endif()
+    if(IS_SYMLINK "${tree}/${entry}")
+      file(READ_SYMLINK "${tree}/${entry}" target)
+      string(LENGTH "${target}" size)
+    elseif(IS_DIRECTORY "${tree}/${entry}")
+      math(EXPR kib "${kib} + 1")
+      continue()
+    else()
+      file(SIZE "${tree}/${entry}" size)
+    endif()
+    math(EXPR kib "${kib} + (${size} + 1023) / 1024")
+  endforeach()
+  file(READ "${tree}/DEBIAN/control" control)
+  string(REGEX REPLACE "\nInstalled-Size: [0-9]+\n" "\nInstalled-Size: ${kib}\n" control "${control}")
+  file(WRITE "${tree}/DEBIAN/control" "${control}")
+  execute_process(COMMAND "${QUBO_DPKG_DEB}" --root-owner-group -Zgzip --build "${tree}" "${deb}"
+    RESULT_VARIABLE result OUTPUT_QUIET ERROR_VARIABLE error)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "dpkg-deb --build ${deb} failed: ${error}")
+  endif()
+  file(REMOVE_RECURSE "${tree}")
+endforeach()
