@@ -6,7 +6,7 @@
 # an event loop that stops answering for 10 s, and then prints the seed and
 # keeps the program's stderr, the actions and a screenshot.
 #
-#   tools/random-run.sh --seed N --minutes M [--wm] [--keep] [--verbose]
+#   tools/random-run.sh --seed N --minutes M [--wm] [--slow] [--keep] [--verbose]
 #   tools/random-run.sh --seed N --seconds S
 #   QUBO_BUILD_DIR=dir tools/random-run.sh ...   (default build-ci, the sanitizer build)
 #

@@ -7,14 +7,23 @@
 // does not end (a progress box shown, or a worker thread alive, for 60 s), and
 // prints the seed that reproduces it.
 //
-//   random_run --seed N --seconds S [--wm] [--keep] [--verbose] [--full-stacks]
+//   random_run --seed N --seconds S [--wm] [--slow] [--keep] [--verbose] [--full-stacks]
 //
 // --full-stacks unwinds every allocation of the program fully (slow): a leak
 // of memory that the toolkit allocated then shows who asked for it.
 //
 // With --wm the display has a window manager (openbox), as users' displays
 // have: it holds each window's first show back until it has placed it, and
-// puts its frames around the program's windows.
+// puts its frames around the program's windows. A second window of the
+// driver's own stands beside the program, so that Alt+Tab and clicks move the
+// focus away from it and back.
+//
+// What a desktop sends from outside comes at random moments, also while a
+// picker, a message box, a dialog or a progress box is open: close requests
+// to the main frame (_NET_CLOSE_WINDOW through the window manager, else
+// WM_DELETE_WINDOW), a lone Alt, Alt+Tab and Alt+F4. --slow makes both devices
+// slow from the start (long restarts, late answers), so that boxes overlap;
+// device events also make them slow for a while.
 //
 // For one seed the random draws are the same on every run; what a draw does
 // depends on which window is on top at that moment.
@@ -85,6 +94,17 @@ constexpr int kBasicTabX = 61, kBasicTabY = 91;
 constexpr int kDevicePageX = 69, kDevicePageY = 130;
 constexpr int kValueX = 631, kNameValueY = 129, kDescValueY = 155;
 constexpr int kSendX = 865, kSendY = 698;
+// The USB side's recorded-data sending page in the basic settings' page list,
+// the value of its first send time, and the drop-down button that selecting it
+// shows, which opens the picker.
+constexpr int kRecDataPageX = 69, kRecDataPageY = 269;
+constexpr int kSendTimeX = 459, kSendTimeY = 181;
+constexpr int kPickerButtonX = 586, kPickerButtonY = 179;
+// The driver's own second window, away from where the program's windows lie.
+constexpr int kSecondX = 1100, kSecondY = 900, kSecondW = 150, kSecondH = 90;
+constexpr const char* kSecondTitle = "second window";
+// The simulator's restart times: as usual, and for a slow device.
+constexpr int kRestartMs = 1500, kSlowRestartMs = 12000;
 const char* const kUsbModel = "B1";
 const char* const kLanIp = "10.77.0.10";
 
@@ -271,6 +291,7 @@ public:
         m_name = XInternAtom(dpy, "_NET_WM_NAME", False);
         m_wmState = XInternAtom(dpy, "WM_STATE", False);
         m_utf8 = XInternAtom(dpy, "UTF8_STRING", False);
+        m_netClose = XInternAtom(dpy, "_NET_CLOSE_WINDOW", False);
         // GDK sends the answer to a ping to the root window.
         XSelectInput(dpy, DefaultRootWindow(dpy), SubstructureNotifyMask);
     }
@@ -290,11 +311,12 @@ public:
                 continue;
             TopWindow t;
             t.id = children[i];
+            if (t.id == m_ignored) continue;
             if (m_managed && !a.override_redirect) {
                 // A frame of the manager: its client (the one with WM_STATE); its own windows have none.
                 t.id = Client(children[i], 2);
                 Window child;
-                if (!t.id || !XGetWindowAttributes(m_dpy, t.id, &a) || a.map_state != IsViewable ||
+                if (!t.id || t.id == m_ignored || !XGetWindowAttributes(m_dpy, t.id, &a) || a.map_state != IsViewable ||
                     !XTranslateCoordinates(m_dpy, t.id, root, 0, 0, &a.x, &a.y, &child))
                     continue;
             }
@@ -312,6 +334,8 @@ public:
 
     // Whether a window manager frames the program's windows.
     void SetManaged(bool managed) { m_managed = managed; }
+    // A window of the driver's own, never listed as the program's.
+    void SetIgnored(Window w) { m_ignored = w; }
 
     // The main frame, by its title; 0 when it is not shown.
     Window MainFrame() {
@@ -327,6 +351,20 @@ public:
     }
     void SendPing(Window w, long stamp) { SendProtocol(w, m_ping, stamp); }
     void SendClose(Window w) { SendProtocol(w, m_delete, CurrentTime); }
+    // A close request as a taskbar or window list sends it: through the
+    // window manager when there is one, which then asks the window itself.
+    void RequestClose(Window w) {
+        if (!m_managed) return SendClose(w);
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = w;
+        e.xclient.message_type = m_netClose;
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = CurrentTime;
+        e.xclient.data.l[1] = 2;  // from a pager, which the manager always obeys
+        XSendEvent(m_dpy, DefaultRootWindow(m_dpy), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+        XFlush(m_dpy);
+    }
 
     // The stamps of the ping answers that came since the last call.
     std::vector<long> PingAnswers() {
@@ -392,8 +430,9 @@ private:
     }
 
     Display* m_dpy;
-    Atom m_protocols, m_ping, m_delete, m_name, m_utf8, m_wmState;
+    Atom m_protocols, m_ping, m_delete, m_name, m_utf8, m_wmState, m_netClose;
     bool m_managed = false;
+    Window m_ignored = 0;
 };
 
 // Input through the X server, as a user's.
@@ -424,6 +463,12 @@ public:
         }
         if (shift) Press(XK_Shift_L, false);
         for (auto m = mods.rbegin(); m != mods.rend(); ++m) Press(*m, false);
+        XFlush(m_dpy);
+    }
+    // A key pressed and released alone (a modifier too).
+    void Tap(KeySym sym) {
+        Press(sym, true);
+        Press(sym, false);
         XFlush(m_dpy);
     }
     void Type(const std::string& text) {
@@ -459,7 +504,8 @@ class Simulator {
 public:
     bool Start(const std::string& bin, const fs::path& ports, const fs::path& log, const fs::path& requests) {
         m_proc = Spawn({bin, "--ports-dir", ports.string(), "--log", requests.string(), "--usb", kUsbModel, "--lan",
-                        std::string("A2@50001:pass"), "--bind", kLanIp, "--udp", kLanIp, "--restart-ms", "1500"},
+                        std::string("A2@50001:pass"), "--bind", kLanIp, "--udp", kLanIp, "--restart-ms",
+                        std::to_string(kRestartMs)},
                        nullptr, log, true, true);
         if (m_proc.pid <= 0) return false;
         for (;;) {
@@ -500,6 +546,7 @@ struct Options {
     bool verbose = false;
     bool fullStacks = false;
     bool windowManager = false;
+    bool slow = false;
     std::string app = QUBO_APP_BIN;
     std::string devsim = QUBO_DEVSIM_BIN;
     std::string lsanSuppressions = QUBO_LSAN_SUPP;
@@ -639,6 +686,13 @@ private:
         if (!StartXvfb()) return false;
         if (!m_sim.Start(m_o.devsim, m_work / "ports", m_work / "devsim.err", m_work / "requests.log"))
             return SetupError("the simulator did not start: " + ReadFile(m_work / "devsim.err"));
+        // Recorded-data sending on, with a send time: its pickers open with a value.
+        for (const std::string& serial : {m_sim.usb, m_sim.lan})
+            for (const char* setting : {"SUCP.ENABLE 1", "SUCP.EVT1 110930"})
+                if (m_sim.Command("set " + serial + " " + setting).rfind("ok", 0) != 0)
+                    return SetupError("the simulator did not take " + std::string(setting));
+        if (m_o.slow)
+            for (const std::string& serial : {m_sim.usb, m_sim.lan}) SetSlow(serial, true);
         return WriteAddressList();
     }
 
@@ -683,7 +737,38 @@ private:
             if (m_wm <= 0) return SetupError("openbox did not start on " + m_display);
             m_screen->SetManaged(true);
         }
+        ShowSecondWindow();
         return true;
+    }
+
+    // Another program's window beside the utility's, to switch to and from.
+    void ShowSecondWindow() {
+        const int screen = DefaultScreen(m_dpy);
+        m_second = XCreateSimpleWindow(m_dpy, DefaultRootWindow(m_dpy), kSecondX, kSecondY, kSecondW, kSecondH, 0,
+                                       BlackPixel(m_dpy, screen), WhitePixel(m_dpy, screen));
+        XStoreName(m_dpy, m_second, kSecondTitle);
+        XSizeHints hints{};
+        hints.flags = PPosition | USPosition;
+        hints.x = kSecondX;
+        hints.y = kSecondY;
+        XSetWMNormalHints(m_dpy, m_second, &hints);
+        // An Alt+F4 that reaches it asks it to close, which it ignores; without
+        // the protocol the window manager would kill the driver's connection.
+        Atom closeProtocol = XInternAtom(m_dpy, "WM_DELETE_WINDOW", False);
+        XSetWMProtocols(m_dpy, m_second, &closeProtocol, 1);
+        XMapWindow(m_dpy, m_second);
+        XFlush(m_dpy);
+        m_screen->SetIgnored(m_second);
+    }
+
+    // A slow device: long restarts and late answers for a while, or back to usual.
+    void SetSlow(const std::string& serial, bool slow) {
+        const std::string restart =
+            "restart-ms " + serial + " " + std::to_string(slow ? kSlowRestartMs : kRestartMs);
+        Log("device: " + restart + " -> " + m_sim.Command(restart));
+        if (!slow) return;
+        const std::string late = "fault " + serial + " * delay 2000 6";
+        Log("device: " + late + " -> " + m_sim.Command(late));
     }
 
     bool StartApp() {
@@ -752,8 +837,11 @@ private:
         } else if (r < 0.10 && top && top->title == kMainTitle) {
             // A LAN read starts only from the device list; random clicks seldom get there.
             LanRead(*top, d[1], d[2]);
-        } else if (r < 0.135 && top && top->title == kMainTitle) {
+        } else if (r < 0.15 && top && top->title == kMainTitle) {
             Sequence(*top, r, d[1], d[2]);
+        } else if (r >= 0.15 && r < 0.17) {
+            // Whatever is open: a desktop's requests come at any moment.
+            DesktopAction(top, d[1]);
         } else if (top && top->title == kPasswordTitle && d[4] < 0.6) {
             const char* password = d[1] < 0.8 ? "pass" : "abc";
             Log(std::string("type \"") + password + "\" and Return in \"" + top->title + "\"");
@@ -826,11 +914,48 @@ private:
             m_input->Key({}, XK_Return);
             Wait(150ms);
             m_input->Click(frame.x + kSendX, frame.y + kSendY, 1, 1);
-        } else {
+        } else if (r < 0.135) {
             Log("Operation menu > device search");
             m_input->Key({XK_Alt_L}, XK_o);
             Wait(200ms);
             m_input->Key({}, XK_s);
+        } else {
+            const bool close = what < 0.5;
+            Log(std::string("open the picker of the first send time on the USB recorded-data page") +
+                (close ? ", then a close request to the main frame" : ""));
+            for (auto [x, y] : {std::pair{kUsbTabX, kUsbTabY}, {kBasicTabX, kBasicTabY}, {kRecDataPageX, kRecDataPageY},
+                                {kSendTimeX, kSendTimeY}, {kPickerButtonX, kPickerButtonY}}) {
+                m_input->Click(frame.x + x, frame.y + y, 1, 1);
+                Wait(150ms);
+            }
+            Wait(300ms);
+            Shot("picker.png");
+            if (close) m_screen->RequestClose(frame.id);
+        }
+    }
+
+    // What the desktop does from outside the program: a close request to the
+    // main frame (a taskbar's), the Alt key alone and its chords with the
+    // window manager, or a click that gives the second window the focus.
+    void DesktopAction(const TopWindow* top, double what) {
+        const std::string on = top ? " (\"" + top->title + "\" on top)" : "";
+        if (what < 0.35) {
+            const Window frame = m_screen->MainFrame() ? m_screen->MainFrame() : m_mainFrame;
+            if (!frame) return Log("no main frame to close" + on);
+            Log("close request to the main frame" + on);
+            m_screen->RequestClose(frame);
+        } else if (what < 0.55) {
+            Log("Alt alone" + on);
+            m_input->Tap(XK_Alt_L);
+        } else if (what < 0.75) {
+            Log("Alt+Tab" + on);
+            m_input->Key({XK_Alt_L}, XK_Tab);
+        } else if (what < 0.85) {
+            Log("Alt+F4" + on);
+            m_input->Key({XK_Alt_L}, XK_F4);
+        } else {
+            Log("click in the second window" + on);
+            m_input->Click(kSecondX + kSecondW / 2, kSecondY + kSecondH / 2, 1, 1);
         }
     }
 
@@ -886,8 +1011,11 @@ private:
         } else if (a < 0.92) {
             line = std::string("reject-login ") + m_sim.lan + (b < 0.25 ? " on" : " off");
             m_rejectUntil = b < 0.25 ? m_step + kLanRefusalSteps : 0;
-        } else if (a < 0.96) {
+        } else if (a < 0.94) {
             line = "event " + serial + " 0 power on";
+        } else if (a < 0.96) {
+            SetSlow(serial, b < 0.6);
+            return;
         } else {
             line = "status " + serial + " AC " + (b < 0.25 ? "0" : "1");
         }
@@ -1114,6 +1242,7 @@ private:
     int m_step = 0, m_deviceEvents = 0, m_starts = 0;
     int m_refuseUntil = 0, m_rejectUntil = 0;  // the step that ends the LAN device's refusal, 0 for none
     bool m_usbAttached = true, m_failed = false;
+    Window m_second = 0;  // the driver's own window beside the program's
     std::optional<Clock::time_point> m_since, m_pingSent, m_boxSince;
     Clock::time_point m_nextEndsCheck;
     std::set<int> m_startThreads;                   // the program's threads when its window came up
@@ -1144,13 +1273,15 @@ int main(int argc, char** argv) {
             o.fullStacks = true;
         } else if (a == "--wm") {
             o.windowManager = true;
+        } else if (a == "--slow") {
+            o.slow = true;
         } else if (a == "--app") {
             o.app = value();
         } else if (a == "--devsim") {
             o.devsim = value();
         } else {
             std::fprintf(stderr,
-                         "usage: %s [--seed N] [--seconds S | --minutes M] [--wm] [--keep] [--verbose] [--full-stacks] [--app BIN] "
+                         "usage: %s [--seed N] [--seconds S | --minutes M] [--wm] [--slow] [--keep] [--verbose] [--full-stacks] [--app BIN] "
                          "[--devsim BIN]\n",
                          argv[0]);
             return 2;
