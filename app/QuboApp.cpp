@@ -76,7 +76,8 @@ bool CQubo_ZodozozUvoApp::InitInstance() {
     if (!pf::HomeFolder()) {
         const std::u16string text = LoadResString(IDS_NO_HOME_FOLDER);
         std::fprintf(stderr, "%s\n", qubo::cp932::ToUtf8(text).c_str());
-        QuboMessageBox(text, wxOK | wxICON_ERROR);
+        // No window of the program exists yet to own it.
+        QuboMessageBox(text, wxOK | wxICON_ERROR, nullptr);
         m_nExitCode = g_nAppExitCode = 1;
         return false;
     }
