@@ -1,6 +1,6 @@
 // What the setting utility takes from beside itself: the update tool, its
-// texts, the log monitor, and the data folder when there is no documents
-// folder. Without its own path none of it comes from the current folder.
+// texts and the log monitor. Without its own path none of it comes from the
+// current folder, nor does the data folder.
 
 #include <gtest/gtest.h>
 
@@ -49,7 +49,7 @@ TEST(BesideProgram, WithoutItsOwnPathNothingIsStartedOrRead) {
     const std::u16string builtIn = LoadResString(1001);
 
     const int failed = qubotest::RunWithoutOwnPath(cwd.path, [&] {
-        // No documents folder either, so the data folder would be the program folder.
+        // No HOME either: the data folder then comes from the password entry, never from here.
         unsetenv("HOME");
         unsetenv("XDG_CONFIG_HOME");
         if (!qubo::platform::ProgramFolder().empty()) return 1;
@@ -57,7 +57,8 @@ TEST(BesideProgram, WithoutItsOwnPathNothingIsStartedOrRead) {
         if (IsExecutableFile(qubo::platform::ProgramFile("Tracewell"))) return 3;
         qubo::platform::LoadStringOverrides(qubo::platform::ProgramFile("Qubo_ZodozozUvo.strings"));
         if (LoadResString(1001) != builtIn) return 4;
-        if (!GetDataFilePath("AddrList.dat").empty()) return 5;
+        const fs::path data = GetDataFilePath("AddrList.dat");
+        if (data.is_relative() || data.string().rfind(cwd.path.string(), 0) == 0) return 5;
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         return fs::exists(started) ? 6 : 0;
     });
