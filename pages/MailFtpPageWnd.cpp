@@ -333,19 +333,23 @@ void CMailFtpPageWnd::ShowControls(const CMailFtpPage& page) {
 }
 
 void CMailFtpPageWnd::FocusControl(int id) {
-    auto focus = [this, id] {
-        wxWindow* w = Control(id);
-        if (!w) return;
-        w->SetFocus();
-        if (auto* t = dynamic_cast<wxTextCtrl*>(w)) {
-            // Scrolled first: GTK moves the caret to the position shown,
-            // which would clear the selection.
-            t->ShowPosition(t->GetLastPosition());
-            t->SelectAll();
-        }
-    };
-    focus();
     // The box that reports the failure, and the click on another page that
     // led to it, take the focus meanwhile: it comes back once they are done.
-    CallAfter(focus);
+    m_refusalFocus = id;
+    wxWindow* w = Control(id);
+    if (!w) return;
+    w->SetFocus();
+    if (auto* t = dynamic_cast<wxTextCtrl*>(w)) {
+        // Scrolled first: GTK moves the caret to the position shown,
+        // which would clear the selection.
+        t->ShowPosition(t->GetLastPosition());
+        t->SelectAll();
+    }
+}
+
+void CMailFtpPageWnd::FocusAfterRefusedLeave() {
+    if (!m_refusalFocus) return;
+    const int id = *m_refusalFocus;
+    FocusControl(id);
+    m_refusalFocus.reset();
 }
