@@ -269,6 +269,8 @@ void CMailFtpPageWnd::OnScheduleChanged(wxPGProperty* p) {
 }
 
 void CMailFtpPageWnd::ReadControls(CMailFtpPage& page) {
+    // A new check: what an earlier one named no longer counts.
+    m_refusalFocus.reset();
     MailFtpControls& c = page.Controls();
     auto text = [this](int id) { return ToU16String(static_cast<wxTextCtrl*>(m_controls[id])->GetValue()); };
     c.smtpServer = text(IDC_SMTP_SERVER);
@@ -347,7 +349,7 @@ void CMailFtpPageWnd::FocusControl(int id) {
     }
 }
 
-void CMailFtpPageWnd::FocusAfterRefusedLeave() {
+void CMailFtpPageWnd::FocusAfterFailedCheck() {
     if (!m_refusalFocus) return;
     const int id = *m_refusalFocus;
     FocusControl(id);

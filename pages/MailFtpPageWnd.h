@@ -32,7 +32,7 @@ public:
     void ReadControls(CMailFtpPage& page) override;
     void ShowControls(const CMailFtpPage& page) override;
     void FocusControl(int id) override;
-    void FocusAfterRefusedLeave() override;
+    void FocusAfterFailedCheck() override;
 
     // A schedule item's picker set a new text.
     void OnScheduleChanged(wxPGProperty* p);
@@ -51,6 +51,6 @@ private:
     std::map<int, wxWindow*> m_controls;
     std::map<int, wxStaticText*> m_labels;
     bool m_bSyncing = false;
-    // The control the last failed check named, until a refused leave gives it the keys.
+    // The control the last failed check named, until its message is over.
     std::optional<int> m_refusalFocus;
 };

@@ -36,9 +36,9 @@ public:
     // True while the page runs an exchange of its own that it can stop: its
     // sheet stays usable and the page itself keeps the rest still.
     virtual bool RunsOwnExchange() const { return false; }
-    // The page refused to be left and its message is over: the control the
-    // page's check named takes the keys again.
-    virtual void FocusAfterRefusedLeave() {}
+    // The page's check failed and its message is over: the control the check
+    // named takes the keys again.
+    virtual void FocusAfterFailedCheck() {}
 
     // ---- IPageModelView ----
     void OnGridBuilt() override;

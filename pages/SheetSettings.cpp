@@ -162,7 +162,7 @@ void CSettingsSheet::OnChanging(wxBookCtrlEvent& event) {
         // Once the click or key on the list is over: the list takes the
         // focus as that ends.
         CallAfter([this, old] {
-            if (CSettingsPageWnd* wnd = m_wnds[static_cast<size_t>(old)]) wnd->FocusAfterRefusedLeave();
+            if (CSettingsPageWnd* wnd = m_wnds[static_cast<size_t>(old)]) wnd->FocusAfterFailedCheck();
         });
         return;
     }

@@ -60,7 +60,11 @@ class TreeHost : public IViewHost {
 public:
     CSheetSettings* tree = nullptr;
     std::vector<std::u16string> messages;
-    void ShowMessage(std::u16string_view text, MessageIcon) override { messages.emplace_back(text); }
+    bool realBoxes = false;
+    void ShowMessage(std::u16string_view text, MessageIcon) override {
+        messages.emplace_back(text);
+        if (realBoxes) QuboMessageBox(text, wxOK | wxICON_WARNING, wxTheApp->GetTopWindow());
+    }
     bool AskYesNo(std::u16string_view) override { return true; }
     void ShowProgress(std::u16string_view) override {}
     void HideProgress() override {}
@@ -383,26 +387,6 @@ TEST_F(GuiPages, AnSmtpPortOutOfRangeHoldsThePageAndTakesTheKeys) {
     EXPECT_EQ(to, 5);
 }
 
-// Under a window manager, as users run the program.
-class GuiPagesWm : public GuiPages {
-protected:
-    void SetUp() override {
-        dpy = XOpenDisplay(nullptr);
-        ASSERT_NE(dpy, nullptr);
-        GuiPages::SetUp();
-        wm = StartWindowManager(dpy);
-        ASSERT_GT(wm, 0);
-        Pump();
-    }
-    void TearDown() override {
-        GuiPages::TearDown();
-        StopWindowManager(wm);
-        if (dpy) XCloseDisplay(dpy);
-    }
-    Display* dpy = nullptr;
-    pid_t wm = -1;
-};
-
 // The toolkit's message box on screen, if one is.
 GtkMessageDialog* MessageBoxShown() {
     GtkMessageDialog* found = nullptr;
@@ -423,6 +407,71 @@ wxPoint WidgetCentre(GtkWidget* w) {
     return {x + a.x + a.width / 2, y + a.y + a.height / 2};
 }
 
+// Under a window manager, as users run the program.
+class GuiPagesWm : public GuiPages {
+protected:
+    void SetUp() override {
+        dpy = XOpenDisplay(nullptr);
+        ASSERT_NE(dpy, nullptr);
+        GuiPages::SetUp();
+        wm = StartWindowManager(dpy);
+        ASSERT_GT(wm, 0);
+        Pump();
+        if (!sim) sim = std::make_unique<wxUIActionSimulator>();
+    }
+    void TearDown() override {
+        GuiPages::TearDown();
+        StopWindowManager(wm);
+        if (dpy) XCloseDisplay(dpy);
+    }
+    // The user puts an out-of-range number into the SMTP port.
+    wxTextCtrl* TypeBadPort(CMailFtpPageWnd* page) {
+        auto* port = dynamic_cast<wxTextCtrl*>(page->Control(IDC_SMTP_PORT));
+        if (!port || !port->IsShownOnScreen()) return nullptr;
+        ClickAt(port->GetScreenPosition() + port->GetSize() / 2);
+        port->SelectAll();
+        sim->Text("70000");
+        Pump();
+        return U8(port->GetValue()) == "70000" ? port : nullptr;
+    }
+    // Runs act with the program's own boxes; each box it brings is read, then
+    // its OK clicked, in the box's own loop. The texts of the boxes.
+    std::vector<std::string> AnsweringBoxes(const std::function<void()>& act) {
+        SetMessageBoxHook({});
+        host.realBoxes = true;
+        std::vector<std::string> shown;
+        std::chrono::steady_clock::time_point since{};
+        wxTimer ticker;
+        ticker.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            GtkMessageDialog* box = MessageBoxShown();
+            if (!box) return;
+            const auto now = std::chrono::steady_clock::now();
+            if (since == std::chrono::steady_clock::time_point{} || now > since + 1h) {
+                gchar* text = nullptr;
+                g_object_get(box, "text", &text, nullptr);
+                shown.emplace_back(text ? text : "");
+                g_free(text);
+                since = now;
+            } else if (now - since > 500ms && now < since + 1h) {
+                since = now + 1h;
+                GtkWidget* ok = gtk_dialog_get_widget_for_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
+                if (!ok) return gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
+                sim->MouseMove(WidgetCentre(ok));
+                sim->MouseClick();
+            }
+        });
+        ticker.Start(20);
+        act();
+        Pump(500ms);
+        host.realBoxes = false;
+        return shown;
+    }
+    Display* dpy = nullptr;
+    pid_t wm = -1;
+};
+
+const char kBadSmtpPort[] = "SMTPポート番号は0-65535 の数値を入力してください。";
+
 // An SMTP port out of range, then another page chosen in the list with a
 // click or the Down key: the real box comes, the user clicks its OK, and what
 // the user types next replaces the port's text, on the alarm and the
@@ -436,9 +485,6 @@ TEST_F(GuiPagesWm, AfterTheBoxOverAnSmtpPortOutOfRangeTypingReplacesThePort) {
     doc.m_usbRecv = doc.m_usbEdit;
     doc.m_lanRecv = doc.m_lanEdit;
     view.m_nViewState = 2;
-    // The program's own box, not the tests' stand-in.
-    SetMessageBoxHook({});
-    if (!sim) sim = std::make_unique<wxUIActionSimulator>();
     struct Case {
         const char* name;
         int transport;
@@ -461,52 +507,22 @@ TEST_F(GuiPagesWm, AfterTheBoxOverAnSmtpPortOutOfRangeTypingReplacesThePort) {
         Pump();
         auto* page = dynamic_cast<CMailFtpPageWnd*>(basic->PageWnd(static_cast<size_t>(c.page)));
         ASSERT_NE(page, nullptr);
-        auto* port = dynamic_cast<wxTextCtrl*>(page->Control(IDC_SMTP_PORT));
+        wxTextCtrl* port = TypeBadPort(page);
         ASSERT_NE(port, nullptr);
-        ASSERT_TRUE(port->IsShownOnScreen());
-        ClickAt(port->GetScreenPosition() + port->GetSize() / 2);
-        port->SelectAll();
-        sim->Text("70000");
-        Pump();
-        ASSERT_EQ(U8(port->GetValue()), "70000");
 
-        // The box is read, then its OK clicked, all in the box's own loop.
-        std::vector<std::string> shown;
-        std::chrono::steady_clock::time_point since{};
-        wxTimer ticker;
-        ticker.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-            GtkMessageDialog* box = MessageBoxShown();
-            if (!box) return;
-            const auto now = std::chrono::steady_clock::now();
-            if (since == std::chrono::steady_clock::time_point{}) {
-                gchar* text = nullptr;
-                g_object_get(box, "text", &text, nullptr);
-                shown.emplace_back(text ? text : "");
-                g_free(text);
-                since = now;
-            } else if (now - since > 500ms) {
-                since = now + 1h;
-                GtkWidget* ok = gtk_dialog_get_widget_for_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
-                if (!ok) return gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
-                sim->MouseMove(WidgetCentre(ok));
-                sim->MouseClick();
+        wxListView* list = basic->GetListView();
+        wxRect item;
+        ASSERT_TRUE(list->GetItemRect(PAGE_DEVICE, item));
+        const std::vector<std::string> shown = AnsweringBoxes([&] {
+            if (c.byKey) {
+                list->SetFocus();  // as after choosing the page in the list
+                Pump();
+                sim->Char(WXK_DOWN);
+            } else {
+                ClickAt(list->ClientToScreen(wxPoint(item.x + item.width / 2, item.y + item.height / 2)));
             }
         });
-        ticker.Start(20);
-        wxListView* list = basic->GetListView();
-        if (c.byKey) {
-            list->SetFocus();  // as after choosing the page in the list
-            Pump();
-            sim->Char(WXK_DOWN);
-        } else {
-            wxRect item;
-            ASSERT_TRUE(list->GetItemRect(PAGE_DEVICE, item));
-            ClickAt(list->ClientToScreen(wxPoint(item.x + item.width / 2, item.y + item.height / 2)));
-        }
-        Pump(500ms);
-        ticker.Stop();
-        ASSERT_EQ(shown.size(), 1u);
-        EXPECT_EQ(shown[0], "SMTPポート番号は0-65535 の数値を入力してください。");
+        EXPECT_EQ(shown, std::vector<std::string>{kBadSmtpPort});
         EXPECT_EQ(basic->GetSelection(), c.page);
 
         sim->Text("25");
@@ -517,6 +533,31 @@ TEST_F(GuiPagesWm, AfterTheBoxOverAnSmtpPortOutOfRangeTypingReplacesThePort) {
         // The port is put right, so that the page may be left.
         port->ChangeValue("25");
     }
+}
+
+// The same port, then a click on the page's send button: the send stops at
+// the real box, and after its OK what the user types replaces the port.
+TEST_F(GuiPagesWm, AfterTheBoxOverAnSmtpPortOutOfRangeAtTheSendTypingReplacesThePort) {
+    commtest::SimDevice dev(devsim::Model::A1, false, ports.Path());
+    ASSERT_TRUE(dev.Dev().Set("SUCP.ENABLE", "1"));
+    CMailFtpPageWnd* page = ReadAndShowAlarmPage(dev);
+    ASSERT_NE(page, nullptr);
+    wxTextCtrl* port = TypeBadPort(page);
+    ASSERT_NE(port, nullptr);
+    dev.ClearLog();
+    SetUiPump([] { wxTheApp->ProcessPendingEvents(); });
+    wxButton* send = page->SendButton();
+    const std::vector<std::string> shown =
+        AnsweringBoxes([&] { ClickAt(send->GetScreenPosition() + send->GetSize() / 2); });
+    SetUiPump({});
+    EXPECT_EQ(shown, std::vector<std::string>{kBadSmtpPort});
+    for (const std::string& line : dev.Lines()) EXPECT_EQ(line.find(" WNSRV "), std::string::npos) << line;
+
+    sim->Text("25");
+    Pump();
+    EXPECT_EQ(U8(port->GetValue()), "25");
+    EXPECT_EQ(MessageBoxShown(), nullptr);
+    SetAddressListFile({});
 }
 
 TEST_F(GuiPages, FunctionPagesCarryTheShownPageCodeAndTheSendTestHoldsItsPage) {
