@@ -273,6 +273,8 @@ void CMailFtpPageWnd::OnScheduleChanged(wxPGProperty* p) {
 }
 
 void CMailFtpPageWnd::ReadControls(CMailFtpPage& page) {
+    // A new check: what an earlier one named no longer counts.
+    m_refusalFocus.reset();
     MailFtpControls& c = page.Controls();
     auto text = [this](int id) { return ToU16String(static_cast<wxTextCtrl*>(m_controls[id])->GetValue()); };
     c.smtpServer = text(IDC_SMTP_SERVER);
@@ -338,19 +340,23 @@ void CMailFtpPageWnd::ShowControls(const CMailFtpPage& page) {
 }
 
 void CMailFtpPageWnd::FocusControl(int id) {
-    auto focus = [this, id] {
-        wxWindow* w = Control(id);
-        if (!w) return;
-        w->SetFocus();
-        if (auto* t = dynamic_cast<wxTextCtrl*>(w)) {
-            // Scrolled first: GTK moves the caret to the position shown,
-            // which would clear the selection.
-            t->ShowPosition(t->GetLastPosition());
-            t->SelectAll();
-        }
-    };
-    focus();
     // The box that reports the failure, and the click on another page that
     // led to it, take the focus meanwhile: it comes back once they are done.
-    CallAfter(focus);
+    m_refusalFocus = id;
+    wxWindow* w = Control(id);
+    if (!w) return;
+    w->SetFocus();
+    if (auto* t = dynamic_cast<wxTextCtrl*>(w)) {
+        // Scrolled first: GTK moves the caret to the position shown,
+        // which would clear the selection.
+        t->ShowPosition(t->GetLastPosition());
+        t->SelectAll();
+    }
+}
+
+void CMailFtpPageWnd::FocusAfterFailedCheck() {
+    if (!m_refusalFocus) return;
+    const int id = *m_refusalFocus;
+    FocusControl(id);
+    m_refusalFocus.reset();
 }

@@ -9,6 +9,7 @@
 #include <wx/textctrl.h>
 
 #include <map>
+#include <optional>
 
 #include "core/pages/MailFtpPage.h"
 #include "pages/SettingsPageWnd.h"
@@ -31,6 +32,7 @@ public:
     void ReadControls(CMailFtpPage& page) override;
     void ShowControls(const CMailFtpPage& page) override;
     void FocusControl(int id) override;
+    void FocusAfterFailedCheck() override;
 
     // A schedule item's picker set a new text.
     void OnScheduleChanged(wxPGProperty* p);
@@ -49,4 +51,6 @@ private:
     std::map<int, wxWindow*> m_controls;
     std::map<int, wxStaticText*> m_labels;
     bool m_bSyncing = false;
+    // The control the last failed check named, until its message is over.
+    std::optional<int> m_refusalFocus;
 };

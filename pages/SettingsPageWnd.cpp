@@ -65,7 +65,11 @@ CSettingsPageWnd::CSettingsPageWnd(wxWindow* parent, CSettingsPageModel& model)
         top->Add(buttons, 0, wxEXPAND | wxALL, 6);
         help->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_model.OnBnClickedHelp(); });
         guide->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_model.OnBnClickedOperationGuide(); });
-        m_pSend->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_model.OnBnClickedSendSettings(); });
+        m_pSend->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+            m_model.OnBnClickedSendSettings();
+            // Once the click is over: the button takes the focus back as it ends.
+            CallAfter([this] { FocusAfterFailedCheck(); });
+        });
     }
     SetSizer(top);
     SetFontDeep(this);

@@ -36,6 +36,9 @@ public:
     // True while the page runs an exchange of its own that it can stop: its
     // sheet stays usable and the page itself keeps the rest still.
     virtual bool RunsOwnExchange() const { return false; }
+    // The page's check failed and its message is over: the control the check
+    // named takes the keys again.
+    virtual void FocusAfterFailedCheck() {}
 
     // ---- IPageModelView ----
     void OnGridBuilt() override;

@@ -157,6 +157,11 @@ void CSettingsSheet::OnChanging(wxBookCtrlEvent& event) {
     const int old = event.GetOldSelection();
     if (old >= 0 && static_cast<size_t>(old) < m_wnds.size() && !m_models[static_cast<size_t>(old)]->OnKillActive()) {
         event.Veto();
+        // Once the click or key on the list is over: the list takes the
+        // focus as that ends.
+        CallAfter([this, old] {
+            if (CSettingsPageWnd* wnd = m_wnds[static_cast<size_t>(old)]) wnd->FocusAfterFailedCheck();
+        });
         return;
     }
     event.Skip();

@@ -39,6 +39,10 @@
 #include "ui/MainFrame.h"
 
 #include "tests/support/GuiTestSupport.h"
+#include "tests/support/X11Windows.h"
+
+// Last: Xlib's macros must not meet the headers above.
+#include <X11/Xlib.h>
 
 using namespace std::chrono_literals;
 
@@ -57,7 +61,11 @@ class TreeHost : public IViewHost {
 public:
     CSheetSettings* tree = nullptr;
     std::vector<std::u16string> messages;
-    void ShowMessage(std::u16string_view text, MessageIcon) override { messages.emplace_back(text); }
+    bool realBoxes = false;
+    void ShowMessage(std::u16string_view text, MessageIcon) override {
+        messages.emplace_back(text);
+        if (realBoxes) QuboMessageBox(text, wxOK | wxICON_WARNING, wxTheApp->GetTopWindow());
+    }
     bool AskYesNo(std::u16string_view) override { return true; }
     void ShowProgress(std::u16string_view) override {}
     void HideProgress() override {}
@@ -378,6 +386,179 @@ TEST_F(GuiPages, AnSmtpPortOutOfRangeHoldsThePageAndTakesTheKeys) {
     port->GetSelection(&from, &to);
     EXPECT_EQ(from, 0);
     EXPECT_EQ(to, 5);
+}
+
+// The toolkit's message box on screen, if one is.
+GtkMessageDialog* MessageBoxShown() {
+    GtkMessageDialog* found = nullptr;
+    GList* all = gtk_window_list_toplevels();
+    for (GList* l = all; l; l = l->next)
+        if (GTK_IS_MESSAGE_DIALOG(l->data) && gtk_widget_get_mapped(GTK_WIDGET(l->data)))
+            found = GTK_MESSAGE_DIALOG(l->data);
+    g_list_free(all);
+    return found;
+}
+
+// The screen point at the middle of a toolkit widget.
+wxPoint WidgetCentre(GtkWidget* w) {
+    GtkAllocation a;
+    gtk_widget_get_allocation(w, &a);
+    int x = 0, y = 0;
+    gdk_window_get_origin(gtk_widget_get_window(w), &x, &y);
+    return {x + a.x + a.width / 2, y + a.y + a.height / 2};
+}
+
+// Under a window manager, as users run the program.
+class GuiPagesWm : public GuiPages {
+protected:
+    void SetUp() override {
+        dpy = XOpenDisplay(nullptr);
+        ASSERT_NE(dpy, nullptr);
+        GuiPages::SetUp();
+        wm = StartWindowManager(dpy);
+        ASSERT_GT(wm, 0);
+        Pump();
+        if (!sim) sim = std::make_unique<wxUIActionSimulator>();
+    }
+    void TearDown() override {
+        GuiPages::TearDown();
+        StopWindowManager(wm);
+        if (dpy) XCloseDisplay(dpy);
+    }
+    // The user puts an out-of-range number into the SMTP port.
+    wxTextCtrl* TypeBadPort(CMailFtpPageWnd* page) {
+        auto* port = dynamic_cast<wxTextCtrl*>(page->Control(IDC_SMTP_PORT));
+        if (!port || !port->IsShownOnScreen()) return nullptr;
+        ClickAt(port->GetScreenPosition() + port->GetSize() / 2);
+        port->SelectAll();
+        sim->Text("70000");
+        Pump();
+        return U8(port->GetValue()) == "70000" ? port : nullptr;
+    }
+    // Runs act with the program's own boxes; each box it brings is read, then
+    // its OK clicked, in the box's own loop. The texts of the boxes.
+    std::vector<std::string> AnsweringBoxes(const std::function<void()>& act) {
+        SetMessageBoxHook({});
+        host.realBoxes = true;
+        std::vector<std::string> shown;
+        std::chrono::steady_clock::time_point since{};
+        wxTimer ticker;
+        ticker.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            GtkMessageDialog* box = MessageBoxShown();
+            if (!box) return;
+            const auto now = std::chrono::steady_clock::now();
+            if (since == std::chrono::steady_clock::time_point{} || now > since + 1h) {
+                gchar* text = nullptr;
+                g_object_get(box, "text", &text, nullptr);
+                shown.emplace_back(text ? text : "");
+                g_free(text);
+                since = now;
+            } else if (now - since > 500ms && now < since + 1h) {
+                since = now + 1h;
+                GtkWidget* ok = gtk_dialog_get_widget_for_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
+                if (!ok) return gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
+                sim->MouseMove(WidgetCentre(ok));
+                sim->MouseClick();
+            }
+        });
+        ticker.Start(20);
+        act();
+        Pump(500ms);
+        host.realBoxes = false;
+        return shown;
+    }
+    Display* dpy = nullptr;
+    pid_t wm = -1;
+};
+
+const char kBadSmtpPort[] = "SMTPポート番号は0-65535 の数値を入力してください。";
+
+// An SMTP port out of range, then another page chosen in the list with a
+// click or the Down key: the real box comes, the user clicks its OK, and what
+// the user types next replaces the port's text, on the alarm and the
+// recorded-data pages of both sides.
+TEST_F(GuiPagesWm, AfterTheBoxOverAnSmtpPortOutOfRangeTypingReplacesThePort) {
+    for (DeviceParams* p : {&doc.m_usbEdit, &doc.m_lanEdit}) {
+        p->SUCP.ENABLE = 1;
+        p->SUCP.ROUTE = 0;
+        p->SUCP.TO1 = u"ops@example.com";
+    }
+    doc.m_usbRecv = doc.m_usbEdit;
+    doc.m_lanRecv = doc.m_lanEdit;
+    view.m_nViewState = 2;
+    struct Case {
+        const char* name;
+        int transport;
+        int page;
+        bool byKey;
+    };
+    const Case cases[] = {{"USB alarm, click", kTransportUsb, PAGE_ALARM, false},
+                          {"USB recorded data, click", kTransportUsb, PAGE_SENDRECDATA, false},
+                          {"LAN alarm, click", kTransportLan, PAGE_ALARM, false},
+                          {"LAN recorded data, click", kTransportLan, PAGE_SENDRECDATA, false},
+                          {"USB alarm, Down", kTransportUsb, PAGE_ALARM, true},
+                          {"LAN recorded data, Down", kTransportLan, PAGE_SENDRECDATA, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tree->ShowTab(c.transport);
+        Pump();
+        tree->Pages(c.transport).ReloadFromDoc();
+        CSettingsSheet* basic = BasicSheet(c.transport);
+        basic->SetSelection(static_cast<size_t>(c.page));
+        Pump();
+        auto* page = dynamic_cast<CMailFtpPageWnd*>(basic->PageWnd(static_cast<size_t>(c.page)));
+        ASSERT_NE(page, nullptr);
+        wxTextCtrl* port = TypeBadPort(page);
+        ASSERT_NE(port, nullptr);
+
+        wxListView* list = basic->GetListView();
+        wxRect item;
+        ASSERT_TRUE(list->GetItemRect(PAGE_DEVICE, item));
+        const std::vector<std::string> shown = AnsweringBoxes([&] {
+            if (c.byKey) {
+                list->SetFocus();  // as after choosing the page in the list
+                Pump();
+                sim->Char(WXK_DOWN);
+            } else {
+                ClickAt(list->ClientToScreen(wxPoint(item.x + item.width / 2, item.y + item.height / 2)));
+            }
+        });
+        EXPECT_EQ(shown, std::vector<std::string>{kBadSmtpPort});
+        EXPECT_EQ(basic->GetSelection(), c.page);
+
+        sim->Text("25");
+        Pump();
+        EXPECT_EQ(U8(port->GetValue()), "25");
+        EXPECT_EQ(basic->GetSelection(), c.page);
+        EXPECT_EQ(MessageBoxShown(), nullptr);
+        // The port is put right, so that the page may be left.
+        port->ChangeValue("25");
+    }
+}
+
+// The same port, then a click on the page's send button: the send stops at
+// the real box, and after its OK what the user types replaces the port.
+TEST_F(GuiPagesWm, AfterTheBoxOverAnSmtpPortOutOfRangeAtTheSendTypingReplacesThePort) {
+    commtest::SimDevice dev(devsim::Model::A1, false, ports.Path());
+    ASSERT_TRUE(dev.Dev().Set("SUCP.ENABLE", "1"));
+    CMailFtpPageWnd* page = ReadAndShowAlarmPage(dev);
+    ASSERT_NE(page, nullptr);
+    wxTextCtrl* port = TypeBadPort(page);
+    ASSERT_NE(port, nullptr);
+    dev.ClearLog();
+    SetUiPump([] { wxTheApp->ProcessPendingEvents(); });
+    wxButton* send = page->SendButton();
+    const std::vector<std::string> shown =
+        AnsweringBoxes([&] { ClickAt(send->GetScreenPosition() + send->GetSize() / 2); });
+    SetUiPump({});
+    EXPECT_EQ(shown, std::vector<std::string>{kBadSmtpPort});
+    for (const std::string& line : dev.Lines()) EXPECT_EQ(line.find(" WNSRV "), std::string::npos) << line;
+
+    sim->Text("25");
+    Pump();
+    EXPECT_EQ(U8(port->GetValue()), "25");
+    EXPECT_EQ(MessageBoxShown(), nullptr);
+    SetAddressListFile({});
 }
 
 TEST_F(GuiPages, FunctionPagesCarryTheShownPageCodeAndTheSendTestHoldsItsPage) {
