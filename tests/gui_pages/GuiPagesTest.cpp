@@ -502,6 +502,10 @@ TEST_F(GuiPagesWm, AfterTheBoxOverAnSmtpPortOutOfRangeTypingReplacesThePort) {
         SCOPED_TRACE(c.name);
         tree->ShowTab(c.transport);
         Pump();
+        // As tall as the program's frame makes itself once the pages of a side exist.
+        const int need = frame->ClientToWindowSize(tree->GetBestSize()).y;
+        if (frame->GetSize().y < need) frame->SetSize(frame->GetSize().x, need);
+        Pump();
         tree->Pages(c.transport).ReloadFromDoc();
         CSettingsSheet* basic = BasicSheet(c.transport);
         basic->SetSelection(static_cast<size_t>(c.page));
