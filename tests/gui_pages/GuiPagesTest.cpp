@@ -399,15 +399,6 @@ GtkMessageDialog* MessageBoxShown() {
     return found;
 }
 
-// The screen point at the middle of a toolkit widget.
-wxPoint WidgetCentre(GtkWidget* w) {
-    GtkAllocation a;
-    gtk_widget_get_allocation(w, &a);
-    int x = 0, y = 0;
-    gdk_window_get_origin(gtk_widget_get_window(w), &x, &y);
-    return {x + a.x + a.width / 2, y + a.y + a.height / 2};
-}
-
 // Under a window manager, as users run the program.
 class GuiPagesWm : public GuiPages {
 protected:
@@ -457,7 +448,7 @@ protected:
                 since = now + 1h;
                 GtkWidget* ok = gtk_dialog_get_widget_for_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
                 if (!ok) return gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
-                sim->MouseMove(WidgetCentre(ok));
+                sim->MouseMove(qubotest::WidgetCentre(ok));
                 sim->MouseClick();
             }
         });

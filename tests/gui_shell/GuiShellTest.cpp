@@ -1483,12 +1483,7 @@ namespace {
 // The screen point at the middle of a notebook's tab, where the user clicks it.
 wxPoint TabCentre(wxNotebook* book, int page) {
     GtkNotebook* nb = GTK_NOTEBOOK(book->GetHandle());
-    GtkWidget* label = gtk_notebook_get_tab_label(nb, gtk_notebook_get_nth_page(nb, page));
-    GtkAllocation a;
-    gtk_widget_get_allocation(label, &a);
-    int x = 0, y = 0;
-    gdk_window_get_origin(gtk_widget_get_window(label), &x, &y);
-    return {x + a.x + a.width / 2, y + a.y + a.height / 2};
+    return qubotest::WidgetCentre(gtk_notebook_get_tab_label(nb, gtk_notebook_get_nth_page(nb, page)));
 }
 
 // The message boxes the toolkit shows, as they open.

@@ -1,3 +1,4 @@
+#include <gtk/gtk.h>
 #include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/uiaction.h>
@@ -61,6 +62,14 @@ void DragMouse(wxWindow* window, const wxPoint& from, const wxPoint& to) {
     }
     sim.MouseUp();
     Pump(300ms);
+}
+
+wxPoint WidgetCentre(GtkWidget* widget) {
+    GtkAllocation a;
+    gtk_widget_get_allocation(widget, &a);
+    int x = 0, y = 0;
+    gdk_window_get_origin(gtk_widget_get_window(widget), &x, &y);
+    return {x + a.x + a.width / 2, y + a.y + a.height / 2};
 }
 
 }  // namespace qubotest

@@ -12,6 +12,7 @@
 
 class wxApp;
 class wxWindow;
+struct _GtkWidget;
 
 namespace qubotest {
 
@@ -100,6 +101,9 @@ wxWindow* FirstFocusable(wxWindow* w);
 // The mouse, as a user moves it: pressed at from, moved to `to` in a few
 // steps, released; both points in window's client coordinates.
 void DragMouse(wxWindow* window, const wxPoint& from, const wxPoint& to);
+
+// The screen point at the middle of a toolkit widget, where the user clicks it.
+wxPoint WidgetCentre(_GtkWidget* widget);
 
 // The pointer moved to the middle of the window and the mouse wheel turned
 // there, down for notches > 0, up for notches < 0, as the user's hand does.
